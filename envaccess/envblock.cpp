@@ -1,0 +1,162 @@
+#include "envblock.h"
+
+#include "locate.h"
+#include "strings.h"
+
+namespace {
+
+// Sizes from 4096 paragraphs on do not fit into 16 bits of bytes.
+const uint16_t kMaxParagraphs = 4096;
+// Zero bytes behind the copy, so that every walk ends inside the buffer.
+const uint16_t kGuardBytes = 2;
+
+// The length of the name of s: the bytes before its first "=", or all of s.
+uint16_t nameLength(const char* s)
+{
+    const char* p = s;
+    while (*p && *p != '=')
+        ++p;
+    return (uint16_t)(p - s);
+}
+
+// True when stored begins with the n bytes of name and an "=", the case
+// of a-z ignored.
+bool nameMatches(const char* stored, const char* name, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i)
+        if (asciiUpper(stored[i]) != asciiUpper(name[i]))
+            return false;
+    return stored[n] == '=';
+}
+
+}  // namespace
+
+const char* endOfList(const char* p)
+{
+    while (*p)
+        p += strLength(p) + 1;
+    return p;
+}
+
+char* upperName(const char* s)
+{
+    uint16_t n = strLength(s);
+    char* copy = static_cast<char*>(allocBytes((size_t)n + 1));
+    if (!copy)
+        return 0;
+    copyBytes(copy, s, (uint16_t)(n + 1));
+    for (char* p = copy; *p && *p != '='; ++p)
+        *p = asciiUpper(*p);
+    return copy;
+}
+
+void* EnvBlock::operator new(size_t n) noexcept { return allocBytes(n); }
+void EnvBlock::operator delete(void* p) noexcept { freeBytes(p); }
+
+EnvBlock::~EnvBlock() { freeBytes(buffer); }
+
+void EnvBlock::load(Segment located)
+{
+    if (!located)
+        return;
+    Segment mcb = (Segment)(located - 1);
+    uint8_t signature = peekByte(mcb, kMcbSignature);
+    if (signature != kMcbMore && signature != kMcbLast)
+        return;
+    uint16_t paragraphs = peekWord(mcb, kMcbSize);
+    if (paragraphs == 0 || paragraphs >= kMaxParagraphs)
+        return;
+    uint16_t bytes = (uint16_t)(paragraphs * 16);
+    char* copy = static_cast<char*>(allocBytes((size_t)bytes + kGuardBytes));
+    if (!copy)
+        return;
+    copyFromSegment(located, copy, bytes);
+    copy[bytes] = 0;
+    copy[bytes + 1] = 0;
+    segment = located;
+    size = bytes;
+    buffer = copy;
+}
+
+void EnvBlock::save()
+{
+    if (buffer)
+        copyToSegment(segment, buffer, size);
+}
+
+char* EnvBlock::listEnd() const { return const_cast<char*>(endOfList(buffer)); }
+
+uint16_t EnvBlock::freeSpace() const
+{
+    if (!buffer)
+        return 0;
+    const char* end = listEnd();
+    const char* limit = buffer + size;
+    return end < limit ? (uint16_t)(limit - end) : 0;
+}
+
+const char* EnvBlock::find(const char* s) const
+{
+    if (!buffer || !s)
+        return 0;
+    uint16_t n = nameLength(s);
+    for (const char* p = buffer; *p; p += strLength(p) + 1)
+        if (nameMatches(p, s, n))
+            return p;
+    return 0;
+}
+
+void EnvBlock::removeAt(char* q)
+{
+    char* oldEnd = listEnd();
+    char* limit = buffer + size;
+    uint16_t gap = (uint16_t)(strLength(q) + 1);
+    moveBytes(q, q + gap, (uint16_t)(limit - (q + gap)));
+    // Clear the freed tail, all but the block's last two bytes.
+    if (oldEnd < limit - 2)
+        fillBytes(oldEnd, 0, (uint16_t)(limit - 2 - oldEnd));
+}
+
+uint16_t EnvBlock::remove(const char* s)
+{
+    uint16_t free = freeSpace();
+    if (!free)
+        return 0;  // no list end inside the block: nothing is safe to move
+    const char* q = find(s);
+    if (!q)
+        return free;
+    removeAt(const_cast<char*>(q));
+    return freeSpace();
+}
+
+uint16_t EnvBlock::set(const char* s)
+{
+    if (!s || !*s)
+        return freeSpace();
+    uint16_t free = freeSpace();
+    if (!free)
+        return 0;
+    const char* old = find(s);
+    uint32_t room = (uint32_t)free + (old ? strLength(old) + 1 : 0);
+    uint32_t need = (uint32_t)__builtin_strlen(s) + 1;
+    // Room for the definition, its zero byte and the list's new end; the
+    // old definition stays as it is when the new one does not fit.
+    if (need >= room)
+        return 0;
+    char* upper = upperName(s);
+    if (!upper)
+        return 0;
+    if (old)
+        removeAt(const_cast<char*>(old));
+    char* end = listEnd();
+    copyBytes(end, upper, (uint16_t)need);
+    end[need] = 0;
+    freeBytes(upper);
+    return (uint16_t)(room - need);
+}
+
+ParentEnvBlock::ParentEnvBlock() { load(parentEnvSegment()); }
+ParentEnvBlock::~ParentEnvBlock() {}
+
+RootEnvBlock::RootEnvBlock() { load(rootEnvSegment()); }
+RootEnvBlock::~RootEnvBlock() {}

@@ -1,0 +1,97 @@
+// The working copy of another program's DOS environment block.
+//
+// The block holds a definition list at its start: definitions NAME=value,
+// each ended by a zero byte, and after the last one an empty string (one
+// more zero byte). The name is everything before the first "=", the whole
+// text when there is none. Everything from that terminating zero byte to the
+// end of the block is free space. Names compare with the case of a-z
+// ignored, byte by byte; set stores names upper-cased.
+//
+// Construction locates the block and copies it, whole, into a local buffer;
+// every edit changes only that copy, and save writes all `size` bytes back in
+// place. The block never grows: a definition of length L is stored only when
+// L + 2 bytes are free, counting the room of the definition it replaces.
+//
+// Memory that nothing proves is an environment block is never taken: no
+// segment found, no MCB signature ('M' or 'Z') in front of it, an MCB that
+// records 0 paragraphs or 4096 and more, or no memory for the copy all leave
+// an object that is not usable() and whose save writes nothing.
+//
+// A copy without an empty string inside the block is kept but treated as
+// full: find and entries still work (two zero bytes guard the end of the
+// copy, so no walk leaves it), set stores nothing and remove deletes
+// nothing, and save writes back the bytes as they were found.
+#ifndef ENVACCESS_ENVBLOCK_H
+#define ENVACCESS_ENVBLOCK_H
+
+#include "dosplatform.h"
+
+class EnvBlock {
+public:
+    virtual ~EnvBlock();
+    // Writes the whole copy back over the block; nothing when not usable.
+    virtual void save();
+
+    // True when the copy was loaded from a block that can be written back.
+    bool usable() const { return buffer != 0; }
+
+    // The stored definition of the name of s (its part before the first
+    // "="), or null. Points into the copy until the next set or remove.
+    const char* find(const char* s) const;
+    // Stores s at the end of the list, its name upper-cased, in place of a
+    // definition of the same name. Returns the free space left, or 0 when s
+    // was not stored; then the list is exactly as before. A null or empty s
+    // changes nothing and returns the free space. s must not lie inside the
+    // copy.
+    uint16_t set(const char* s);
+    // Deletes the definition of the name of s; returns the free space.
+    uint16_t remove(const char* s);
+    // Bytes from the list's terminating zero byte to the end of the block;
+    // 0 for a copy without one.
+    uint16_t freeSpace() const;
+    // The first definition of the copy.
+    const char* entries() const { return buffer ? buffer : ""; }
+
+    // Objects live on the program's heap; new yields null without memory.
+    static void* operator new(size_t n) noexcept;
+    static void operator delete(void* p) noexcept;
+
+    Segment segment;  // where the block's bytes begin; 0 until located
+    uint16_t size;    // bytes, the MCB's paragraphs * 16; 0 until located
+    char* buffer;     // the copy, size bytes and two guard zeros; owned
+
+protected:
+    EnvBlock() : segment(0), size(0), buffer(0) {}
+    // Takes the block at located after checking its MCB, and copies it.
+    void load(Segment located);
+
+private:
+    EnvBlock(const EnvBlock&);
+    EnvBlock& operator=(const EnvBlock&);
+    char* listEnd() const;
+    // Closes the gap of the definition at q inside the list.
+    void removeAt(char* q);
+};
+
+// The environment of the program that started this one.
+class ParentEnvBlock : public EnvBlock {
+public:
+    ParentEnvBlock();
+    ~ParentEnvBlock();
+};
+
+// The environment of the root command interpreter.
+class RootEnvBlock : public EnvBlock {
+public:
+    RootEnvBlock();
+    ~RootEnvBlock();
+};
+
+// Internal to the definition list, exposed for the tests.
+// The terminating zero byte of the list that begins at p.
+const char* endOfList(const char* p);
+// A new copy of s with a-z before the first "=" upper-cased; null without
+// memory. Release it with freeBytes.
+char* upperName(const char* s);
+
+#endif

@@ -1,0 +1,38 @@
+// Finding environment blocks in the DOS memory arena. Only reads memory.
+//
+// The arena is a chain of blocks, each behind a one-paragraph memory control
+// block (MCB): signature at 0 ('M' when another block follows, anything else
+// ends the chain), owner PSP at 1, size in paragraphs at 3. A PSP records its
+// parent's PSP at 16h (the root shell names itself) and its environment
+// segment at 2Ch (0 when none is recorded).
+#ifndef ENVACCESS_LOCATE_H
+#define ENVACCESS_LOCATE_H
+
+#include "dosplatform.h"
+
+enum {
+    kMcbSignature = 0,
+    kMcbOwner = 1,
+    kMcbSize = 3,
+    kPspParent = 0x16,
+    kPspEnvironment = 0x2C,
+};
+
+const uint8_t kMcbMore = 0x4D;  // 'M'
+const uint8_t kMcbLast = 0x5A;  // 'Z'
+const Segment kFreeOwner = 0;
+
+// The MCB behind the block of mcb, or 0 when mcb ends the chain or when the
+// step would wrap around past FFFFh.
+Segment nextArenaBlock(Segment mcb);
+// True when the block of mcb belongs to a PSP that names itself as parent.
+// A free block (owner 0) never does.
+bool ownedByRootShell(Segment mcb);
+// Environment of the root command interpreter, or 0. Walks the arena first;
+// where the arena holds no self-parented owner (DOSBox keeps its shell in
+// front of the first MCB), follows the parent chain from this program's PSP.
+Segment rootEnvSegment();
+// Environment of the parent process, or 0.
+Segment parentEnvSegment();
+
+#endif

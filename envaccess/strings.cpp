@@ -1,0 +1,27 @@
+#include "strings.h"
+
+char* lastChar(char* s)
+{
+    if (!s || !*s)
+        return s;
+    while (s[1])
+        ++s;
+    return s;
+}
+
+const char* lastChar(const char* s) { return lastChar(const_cast<char*>(s)); }
+
+bool equalsIgnoreCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (asciiUpper(*a) != asciiUpper(*b))
+            return false;
+    return *a == *b;
+}
+
+bool equals(const char* a, const char* b)
+{
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}

@@ -1,0 +1,235 @@
+#include "simdos/simdos.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "envaccess/locate.h"
+
+namespace {
+
+SimDos* gCurrent = nullptr;
+
+// Where the list of lists lies; the word in front of it names the first MCB.
+const Segment kListOfListsSegment = 0x0070;
+const uint16_t kListOfListsOffset = 0x0026;
+
+bool inside(const MemoryAccess& a, uint32_t start, uint32_t n)
+{
+    return a.address >= start && a.address + a.length <= start + n;
+}
+
+}  // namespace
+
+SimDos::SimDos()
+    : memory_(kMemorySize, 0),
+      previous_(gCurrent),
+      listOfListsSegment_(kListOfListsSegment),
+      listOfListsOffset_(kListOfListsOffset),
+      currentPsp_(0),
+      console_{false, false, false},
+      keyWaits_(0),
+      keysMissing_(0),
+      inputPos_(0),
+      readLimit_(0xFFFF),
+      allocationsLeft_(-1),
+      liveAllocations_(0)
+{
+    gCurrent = this;
+}
+
+SimDos::~SimDos() { gCurrent = previous_; }
+
+SimDos& SimDos::current()
+{
+    if (!gCurrent)
+        abort();  // a platform call outside of any test machine
+    return *gCurrent;
+}
+
+uint32_t SimDos::linear(Segment segment, uint16_t offset)
+{
+    return ((uint32_t)segment * 16 + offset) & (kMemorySize - 1);
+}
+
+uint8_t& SimDos::byteAt(Segment segment, uint16_t offset) { return memory_[linear(segment, offset)]; }
+
+void SimDos::pokeWord(Segment segment, uint16_t offset, uint16_t value)
+{
+    byteAt(segment, offset) = (uint8_t)value;
+    byteAt(segment, (uint16_t)(offset + 1)) = (uint8_t)(value >> 8);
+}
+
+void SimDos::pokeBytes(Segment segment, uint16_t offset, const std::string& bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        byteAt(segment, (uint16_t)(offset + i)) = (uint8_t)bytes[i];
+}
+
+std::string SimDos::bytesAt(Segment segment, uint16_t offset, uint32_t n) const
+{
+    std::string s;
+    for (uint32_t i = 0; i < n; ++i)
+        s += (char)memory_[(linear(segment, offset) + i) & (kMemorySize - 1)];
+    return s;
+}
+
+void SimDos::mcb(Segment at, uint8_t signature, Segment owner, uint16_t paragraphs)
+{
+    byteAt(at, kMcbSignature) = signature;
+    pokeWord(at, kMcbOwner, owner);
+    pokeWord(at, kMcbSize, paragraphs);
+}
+
+void SimDos::psp(Segment at, Segment parent, Segment environment)
+{
+    byteAt(at, 0) = 0xCD;  // INT 20h, as DOS puts it there
+    byteAt(at, 1) = 0x20;
+    pokeWord(at, kPspParent, parent);
+    pokeWord(at, kPspEnvironment, environment);
+}
+
+void SimDos::envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
+                      uint8_t fill)
+{
+    envBlock(segment, bytes, std::vector<std::string>(definitions), fill);
+}
+
+void SimDos::envBlock(Segment segment, uint16_t bytes, const std::vector<std::string>& definitions,
+                      uint8_t fill)
+{
+    std::string list;
+    for (const std::string& d : definitions)
+        list += d + '\0';
+    list += '\0';
+    if (list.size() > bytes)
+        abort();  // the fixture asks for more than the block holds
+    list.append(bytes - list.size(), (char)fill);
+    pokeBytes(segment, 0, list);
+}
+
+std::vector<std::string> SimDos::definitionsAt(Segment segment, uint16_t bytes) const
+{
+    std::vector<std::string> defs;
+    std::string block = bytesAt(segment, 0, bytes);
+    size_t p = 0;
+    while (p < block.size() && block[p]) {
+        size_t end = block.find('\0', p);
+        if (end == std::string::npos)
+            end = block.size();
+        defs.push_back(block.substr(p, end - p));
+        p = end + 1;
+    }
+    return defs;
+}
+
+void SimDos::setFirstArena(Segment first)
+{
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
+}
+
+bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
+{
+    uint32_t start = linear(segment, 0);
+    for (const MemoryAccess& w : writes)
+        if (!inside(w, start, n))
+            return false;
+    return true;
+}
+
+bool SimDos::readOnlyInside(std::initializer_list<MemoryAccess> ranges) const
+{
+    for (const MemoryAccess& r : reads) {
+        bool ok = false;
+        for (const MemoryAccess& range : ranges)
+            ok = ok || inside(r, range.address, range.length);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+uint8_t SimDos::peekByte(Segment segment, uint16_t offset)
+{
+    reads.push_back({linear(segment, offset), 1});
+    return byteAt(segment, offset);
+}
+
+uint16_t SimDos::peekWord(Segment segment, uint16_t offset)
+{
+    // A word at offset FFFFh takes its high byte from offset 0 of the same
+    // segment, as the processor does within one segment.
+    reads.push_back({linear(segment, offset), 2});
+    return (uint16_t)(byteAt(segment, offset) | byteAt(segment, (uint16_t)(offset + 1)) << 8);
+}
+
+void SimDos::copyFromSegment(Segment segment, void* buffer, uint16_t n)
+{
+    if (n)
+        reads.push_back({linear(segment, 0), n});
+    uint8_t* to = static_cast<uint8_t*>(buffer);
+    for (uint16_t i = 0; i < n; ++i)
+        to[i] = byteAt(segment, i);
+}
+
+void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
+{
+    if (n)
+        writes.push_back({linear(segment, 0), n});
+    const uint8_t* from = static_cast<const uint8_t*>(buffer);
+    for (uint16_t i = 0; i < n; ++i)
+        byteAt(segment, i) = from[i];
+}
+
+Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
+
+char SimDos::readKeyNoEcho()
+{
+    ++keyWaits_;
+    if (keys_.empty()) {
+        ++keysMissing_;  // a real console would wait here
+        return 0;
+    }
+    char c = keys_[0];
+    keys_.erase(0, 1);
+    return c;
+}
+
+uint16_t SimDos::readStdin(void* buffer, uint16_t n)
+{
+    size_t left = input_.size() - inputPos_;
+    size_t take = left < n ? left : n;
+    if (take > readLimit_)
+        take = readLimit_;
+    memcpy(buffer, input_.data() + inputPos_, take);
+    inputPos_ += take;
+    return (uint16_t)take;
+}
+
+void SimDos::writeHandle(int handle, const void* bytes, uint16_t n)
+{
+    const char* p = static_cast<const char*>(bytes);
+    if (handle == kStdOut)
+        out.append(p, n);
+    else if (handle == kStdErr)
+        err.append(p, n);
+}
+
+void* SimDos::allocBytes(size_t n)
+{
+    if (allocationsLeft_ == 0)
+        return nullptr;
+    if (allocationsLeft_ > 0)
+        --allocationsLeft_;
+    void* p = malloc(n ? n : 1);
+    if (p)
+        ++liveAllocations_;
+    return p;
+}
+
+void SimDos::freeBytes(void* p)
+{
+    if (!p)
+        return;
+    --liveAllocations_;
+    free(p);
+}

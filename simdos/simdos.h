@@ -1,0 +1,115 @@
+// A simulated DOS machine for the host tests: a 1 MiB real-mode memory
+// image, the list of lists, the current PSP, console flags per handle, a key
+// queue, standard input bytes, captured output streams and a heap that can
+// be told to fail. Every memory access of the platform functions is logged,
+// so a test can tell exactly which bytes a run read and wrote.
+//
+// One SimDos at a time is the machine the platform functions act on: the
+// newest one constructed.
+#ifndef SIMDOS_SIMDOS_H
+#define SIMDOS_SIMDOS_H
+
+#include <stdint.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "envaccess/dosplatform.h"
+
+struct MemoryAccess {
+    uint32_t address;  // linear, segment * 16 + offset, wrapped at 1 MiB
+    uint32_t length;
+};
+
+class SimDos {
+public:
+    static const uint32_t kMemorySize = 1u << 20;
+
+    SimDos();
+    ~SimDos();
+    static SimDos& current();
+
+    // --- building the machine (not logged) ---
+    static uint32_t linear(Segment segment, uint16_t offset);
+    uint8_t& byteAt(Segment segment, uint16_t offset);
+    void pokeWord(Segment segment, uint16_t offset, uint16_t value);
+    void pokeBytes(Segment segment, uint16_t offset, const std::string& bytes);
+    std::string bytesAt(Segment segment, uint16_t offset, uint32_t n) const;
+
+    // An MCB at mcb: signature, owner, size in paragraphs.
+    void mcb(Segment mcb, uint8_t signature, Segment owner, uint16_t paragraphs);
+    // A PSP at psp with its parent and environment fields.
+    void psp(Segment psp, Segment parent, Segment environment);
+    // Definitions at segment:0 followed by the empty string; the rest of
+    // `bytes` bytes is filled with `fill`.
+    void envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
+                  uint8_t fill = 0);
+    void envBlock(Segment segment, uint16_t bytes, const std::vector<std::string>& definitions,
+                  uint8_t fill = 0);
+    // The definitions of the list at segment:0 (stops at `bytes`).
+    std::vector<std::string> definitionsAt(Segment segment, uint16_t bytes) const;
+
+    void setFirstArena(Segment mcb);
+    void setCurrentPsp(Segment psp) { currentPsp_ = psp; }
+    void setConsole(int handle, bool console) { console_[handle] = console; }
+    void setConsole(bool console) { console_[0] = console_[1] = console_[2] = console; }
+    void queueKeys(const std::string& keys) { keys_ += keys; }
+    void setInput(const std::string& bytes) { input_ = bytes; inputPos_ = 0; }
+    // Standard input hands out at most this many bytes per read (a console
+    // hands over one line at a time; a file as much as is asked for).
+    void setReadLimit(uint16_t bytes) { readLimit_ = bytes; }
+    // The next `count` allocations succeed, the ones after fail; -1: never fail.
+    void failAllocationsAfter(int count) { allocationsLeft_ = count; }
+
+    // --- what a run did ---
+    std::string out;  // standard output, raw bytes
+    std::string err;  // error stream, raw bytes
+    std::vector<MemoryAccess> writes;
+    std::vector<MemoryAccess> reads;
+    void clearLog() { writes.clear(); reads.clear(); }
+    // True when every logged write lies inside [segment:0, segment:0 + n).
+    bool wroteOnlyInside(Segment segment, uint32_t n) const;
+    // True when every logged read lies inside one of the given ranges.
+    bool readOnlyInside(std::initializer_list<MemoryAccess> ranges) const;
+    size_t keysLeft() const { return keys_.size(); }
+    int keyWaits() const { return keyWaits_; }      // readKeyNoEcho calls
+    int keysMissing() const { return keysMissing_; }  // calls with no key queued
+    int liveAllocations() const { return liveAllocations_; }
+    size_t inputLeft() const { return input_.size() - inputPos_; }
+
+    // --- the platform functions land here ---
+    uint8_t peekByte(Segment segment, uint16_t offset);
+    uint16_t peekWord(Segment segment, uint16_t offset);
+    void copyFromSegment(Segment segment, void* buffer, uint16_t n);
+    void copyToSegment(Segment segment, const void* buffer, uint16_t n);
+    Segment firstArenaSegment();
+    Segment currentPsp() const { return currentPsp_; }
+    bool isConsole(int handle) const { return handle >= 0 && handle < 3 && console_[handle]; }
+    char readKeyNoEcho();
+    uint16_t readStdin(void* buffer, uint16_t n);
+    void writeHandle(int handle, const void* bytes, uint16_t n);
+    void* allocBytes(size_t n);
+    void freeBytes(void* p);
+
+private:
+    SimDos(const SimDos&) = delete;
+    SimDos& operator=(const SimDos&) = delete;
+
+    std::vector<uint8_t> memory_;
+    SimDos* previous_;
+    Segment listOfListsSegment_;
+    uint16_t listOfListsOffset_;
+    Segment currentPsp_;
+    bool console_[3];
+    std::string keys_;
+    int keyWaits_;
+    int keysMissing_;
+    std::string input_;
+    size_t inputPos_;
+    uint16_t readLimit_;
+    int allocationsLeft_;
+    int liveAllocations_;
+};
+
+#endif
