@@ -1,0 +1,134 @@
+#include "editor/command.h"
+
+#include "editor/console.h"
+#include "editor/trimleft.h"
+#include "envaccess/envblock.h"
+#include "envaccess/strings.h"
+#include "envaccess/textio.h"
+
+namespace {
+
+// The working buffer holds this many bytes besides its terminator.
+const uint16_t kMaxDefinition = kLineBufferSize - 1;
+
+// The first "=" of s, or null.
+char* firstEquals(char* s)
+{
+    for (; *s; ++s)
+        if (*s == '=')
+            return s;
+    return 0;
+}
+
+const char* firstEquals(const char* s) { return firstEquals(const_cast<char*>(s)); }
+
+// A new definition, built from parts that are cut to the buffer's limit.
+class WorkingBuffer {
+public:
+    WorkingBuffer() : length(0) { bytes[0] = 0; }
+    // Adds as much of the n bytes at s as fits; a double-byte character on
+    // the limit loses its second byte.
+    void add(const char* s, uint16_t n)
+    {
+        uint16_t room = (uint16_t)(kMaxDefinition - length);
+        if (n > room)
+            n = room;
+        copyBytes(bytes + length, s, n);
+        length = (uint16_t)(length + n);
+        bytes[length] = 0;
+    }
+    void add(const char* s) { add(s, strLength(s)); }
+    const char* text() const { return bytes; }
+
+private:
+    char bytes[kLineBufferSize];
+    uint16_t length;
+};
+
+// +NAME=text: the stored name, "=", the text, the old value. An undefined
+// name, or a stored name too long to leave room for its "=", changes
+// nothing.
+void prepend(EnvBlock* block, const char* nameAndText, const char* text)
+{
+    const char* stored = block->find(nameAndText);
+    if (!stored)
+        return;
+    const char* storedEquals = firstEquals(stored);
+    uint16_t nameBytes = (uint16_t)(storedEquals - stored);
+    if (nameBytes + 1 > kMaxDefinition)
+        return;
+    WorkingBuffer w;
+    w.add(stored, (uint16_t)(nameBytes + 1));
+    w.add(text);
+    w.add(storedEquals + 1);
+    block->set(w.text());
+}
+
+// NAME+=text: the stored definition followed by the text. plus is the "+"
+// in front of the line's first "=". An undefined name, or a stored
+// definition longer than the buffer holds, changes nothing.
+void append(EnvBlock* block, char* line, char* plus)
+{
+    // The lookup needs NAME followed by "=": the "+" becomes that "=".
+    *plus = '=';
+    const char* stored = block->find(line);
+    if (!stored)
+        return;
+    uint16_t storedBytes = strLength(stored);
+    if (storedBytes > kMaxDefinition)
+        return;
+    WorkingBuffer w;
+    w.add(stored, storedBytes);
+    w.add(plus + 2);
+    block->set(w.text());
+}
+
+}  // namespace
+
+CommandResult interpretCommand(EnvBlock* block, char* line)
+{
+    trimLeft(line);
+    char* last = lastChar(line);
+    char* eqSign = firstEquals(line);
+
+    if (line[0] == '#')
+        return Continue;
+    if (equalsIgnoreCase(line, "bye"))
+        return QuitSave;
+    if (equalsIgnoreCase(line, "q!"))
+        return QuitDiscard;
+    if (equals(line, "?")) {
+        showHelp();
+        return Continue;
+    }
+    if (equalsIgnoreCase(line, "save")) {
+        block->save();
+        return Continue;
+    }
+    if (equals(line, "??")) {
+        listEntries(block->entries());
+        return Continue;
+    }
+    if (line[0] && line[1] && *last == '?') {
+        *last = 0;
+        writeLine(block->find(line));
+        return Continue;
+    }
+    if (eqSign && eqSign == last) {
+        block->remove(line);
+        return Continue;
+    }
+    if (!eqSign)
+        return Continue;
+    if (line[0] == '+') {
+        prepend(block, line + 1, eqSign + 1);
+        return Continue;
+    }
+    if (eqSign != line && eqSign[-1] == '+') {
+        append(block, line, eqSign - 1);
+        return Continue;
+    }
+    block->set(line);
+    writeLine(block->find(line));
+    return Continue;
+}

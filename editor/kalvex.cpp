@@ -1,0 +1,124 @@
+#include "editor/kalvex.h"
+
+#include "editor/command.h"
+#include "editor/console.h"
+#include "envaccess/envblock.h"
+#include "envaccess/strings.h"
+#include "envaccess/textio.h"
+
+namespace {
+
+// -h, -H or -?, with "-" or "/".
+bool isHelpSwitch(const char* a)
+{
+    return isSwitchChar(a[0]) && (a[1] == 'h' || a[1] == 'H' || a[1] == '?') && !a[2];
+}
+
+// -word or /word, the case of word counting.
+bool isOption(const char* a, const char* word) { return isSwitchChar(a[0]) && equals(a + 1, word); }
+
+// Pass 2: takes -root and -quiet out of the arguments; true after -root.
+bool takeTargetOptions(char** args, uint16_t count)
+{
+    bool root = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        char* a = args[i];
+        if (isOption(a, "root")) {
+            root = true;
+            a[0] = 0;
+        } else if (isOption(a, "quiet")) {
+            a[0] = 0;
+        }
+    }
+    return root;
+}
+
+void reportUnknownOption(const char* a)
+{
+    writeError("unknown option : ");
+    writeError(a);
+    writeError("\n");
+}
+
+// Commands typed or redirected, one per line, until one quits or input
+// ends. Returns the result of the last command; Continue when none quit.
+CommandResult readCommands(EnvBlock* block)
+{
+    if (talkingToConsole())
+        writeLine("to get help, type '?'");
+    LineReader reader;
+    char line[kLineBufferSize];
+    for (;;) {
+        showPrompt();
+        LineStatus status = reader.readLine(line, kLineBufferSize);
+        if (status == kEndOfInput)
+            return Continue;
+        if (status == kLineTooLong) {
+            // Only a part of it is in the buffer; a cut assignment would
+            // store a wrong value.
+            writeError("line too long, ignored.\n");
+            continue;
+        }
+        CommandResult result = interpretCommand(block, line);
+        if (result != Continue)
+            return result;
+    }
+}
+
+}  // namespace
+
+int kalvexMain(char** args, uint16_t count)
+{
+    // A help switch anywhere wins over everything else.
+    for (uint16_t i = 0; i < count; ++i) {
+        if (isHelpSwitch(args[i])) {
+            showBanner();
+            showHelp();
+            return kExitUsage;
+        }
+    }
+
+    // Without a usable copy nothing may be edited or written back.
+    bool root = takeTargetOptions(args, count);
+    EnvBlock* block = root ? static_cast<EnvBlock*>(new RootEnvBlock) : new ParentEnvBlock;
+    if (!block || !block->usable()) {
+        writeError("cannot access the environment block.\n");
+        delete block;
+        return kExitNoEnvironment;
+    }
+
+    // The commands after -e; every other argument left is reported.
+    bool commandLineMode = false;
+    bool commandDue = false;
+    bool saveAtEnd = true;
+    bool stopped = false;
+    for (uint16_t i = 0; i < count && !stopped; ++i) {
+        char* a = args[i];
+        if (!a[0])
+            continue;
+        if (commandDue) {
+            commandDue = false;
+            CommandResult result = interpretCommand(block, a);
+            saveAtEnd = result != QuitDiscard;
+            stopped = result != Continue;
+        } else if (isOption(a, "e")) {
+            commandLineMode = true;
+            commandDue = true;
+        } else {
+            reportUnknownOption(a);
+        }
+    }
+
+    if (commandDue) {
+        writeError("trailing command missing.\n");
+        delete block;
+        return kExitUsage;
+    }
+    if (!commandLineMode)
+        saveAtEnd = readCommands(block) != QuitDiscard;
+
+    if (saveAtEnd)
+        block->save();
+    delete block;
+    return 0;
+}
