@@ -1,0 +1,119 @@
+#include "pathedit/editpath.h"
+
+#include "envaccess/strings.h"
+#include "envaccess/textio.h"
+#include "pathedit/cutelement.h"
+#include "pathedit/findelement.h"
+#include "pathedit/findignorecase.h"
+#include "pathedit/insertfront.h"
+#include "pathedit/reportexisting.h"
+
+namespace {
+
+const char kPathName[] = "PATH";
+
+const char kNoPath[] = "PATH環境変数がみつかりません。処理を中断します。\n";
+const char kTooLong[] = "PATHの長さが処理限界を越えます。処理を中断します。\n";
+const char kNoRoom[] = "環境変数領域が足りません。処理を中断します。\n";
+const char kNoMemory[] = "メモリが足りません。処理を中断します。\n";
+
+// The largest definition an insertion or an append can build is
+// kLineBufferSize + 1 characters; a Delete of a longer stored definition
+// gets a buffer of the definition's own size.
+const uint16_t kWorkBufferSize = kLineBufferSize + 2;
+// Offsets into the value are 16-bit signed.
+const uint16_t kMaxEditableLength = 0x7FFF;
+
+EditResult abortWith(const char* message)
+{
+    writeError(message);
+    return EditResult::Abort;
+}
+
+// Takes the element found at offset out of value.
+void cutFound(char* value, int16_t offset, uint16_t length)
+{
+    cutElement(value + offset, length);
+    dropTrailingSeparators(value);
+}
+
+void addPathname(char* value, JobMode mode, const char* pathname)
+{
+    if (mode == JobMode::Insert) {
+        insertFront(value, pathname);
+        if (*lastChar(pathname) != ';')
+            insertFront(value + strLength(pathname), ";");
+        return;
+    }
+    char* end = value + strLength(value);
+    if (*lastChar(value) != ';')  // an empty value gets the ";" too
+        *end++ = ';';
+    copyBytes(end, pathname, (uint16_t)(strLength(pathname) + 1));
+}
+
+// Edits the value in place; false when there was no memory.
+bool editValue(char* value, JobMode mode, const char* pathname, bool force)
+{
+    bool adds = mode == JobMode::Insert || mode == JobMode::Append;
+    if (mode != JobMode::Delete && !adds)
+        return true;
+    int16_t found = findElement(value, pathname);
+    if (found == kOutOfMemory)
+        return false;
+    uint16_t length = strLength(pathname);
+    if (!adds) {
+        if (found != kNotFound)
+            cutFound(value, found, length);
+        return true;
+    }
+    if (found != kNotFound) {
+        if (!force) {
+            reportExisting(pathname);
+            return true;
+        }
+        cutFound(value, found, length);  // and added again: moved
+    }
+    addPathname(value, mode, pathname);
+    return true;
+}
+
+}  // namespace
+
+EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool force)
+{
+    const char* stored = block->find(kPathName);
+    if (!stored)
+        return abortWith(kNoPath);
+    uint16_t storedLength = strLength(stored);
+    bool adds = mode == JobMode::Insert || mode == JobMode::Append;
+    // Checked before the duplicate test: a present pathname is refused too.
+    if (adds && (uint32_t)storedLength + strLength(pathname) > kLineBufferSize)
+        return abortWith(kTooLong);
+    if (storedLength > kMaxEditableLength)
+        return abortWith(kTooLong);
+
+    uint16_t bufferSize = storedLength + 1u > kWorkBufferSize ? (uint16_t)(storedLength + 1)
+                                                               : kWorkBufferSize;
+    char* work = static_cast<char*>(allocBytes(bufferSize));
+    if (!work)
+        return abortWith(kNoMemory);
+    copyBytes(work, stored, (uint16_t)(storedLength + 1));
+    // The room the block offers the new definition: the free space plus
+    // that of the definition it replaces; none in a copy without a list end.
+    uint16_t freeNow = block->freeSpace();
+    uint32_t room = freeNow ? (uint32_t)freeNow + storedLength + 1 : 0;
+
+    // find matched the name and its "=": the value begins right behind.
+    char* value = work + sizeof kPathName;
+
+    if (!editValue(value, mode, pathname, force)) {
+        freeBytes(work);
+        return abortWith(kNoMemory);
+    }
+    uint32_t need = (uint32_t)strLength(work) + 2;
+    bool kept = block->set(work) != 0;
+    freeBytes(work);
+    if (!kept)  // set leaves the old definition as it was
+        return abortWith(need > room ? kNoRoom : kNoMemory);
+    return EditResult::Continue;
+}

@@ -1,0 +1,19 @@
+#ifndef PATHEDIT_EDITPATH_H
+#define PATHEDIT_EDITPATH_H
+
+#include "envaccess/envblock.h"
+#include "pathedit/jobmode.h"
+
+// Applies one pathname (non-empty, upper-cased by the caller) to the PATH
+// definition of block: Insert puts it in front, Append at the end, Delete
+// removes it as a whole element. An element already present is reported and
+// kept, or with force moved to the front or end. The result, changed or not,
+// is stored again with set, so PATH ends up last in the block.
+//
+// Abort, with a message on the error stream and nothing stored: no PATH, a
+// definition plus pathname longer than kLineBufferSize (Insert and Append),
+// a definition too long to edit, a new PATH that does not fit into the
+// block, or no memory.
+EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool force);
+
+#endif

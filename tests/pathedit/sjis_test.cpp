@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "tests/casename.h"
+
+#include <string>
+#include <vector>
+
+#include "pathedit/sjissearch.h"
+#include "pathedit/sjisupper.h"
+
+namespace {
+
+struct UpperCase {
+    std::string text;
+    std::string upper;
+    const char* why;
+};
+
+PRINT_CASE_AS_WHY(UpperCase)
+
+class SjisUpper : public testing::TestWithParam<UpperCase> {};
+
+TEST_P(SjisUpper, FoldsLettersAndKeepsDoubleByteCharactersWhole)
+{
+    const UpperCase& c = GetParam();
+    std::string buffer = c.text;
+    char* text = &buffer[0];
+    EXPECT_EQ(sjisUpper(text), text);
+    EXPECT_EQ(std::string(text), c.upper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SjisUpper, testing::ValuesIn(std::vector<UpperCase>{
+    {"c:\\bin", "C:\\BIN", "ASCII letters"},
+    {"c:\\ｂｉｎ", "C:\\ＢＩＮ", "full-width letters"},
+    {"ａｚ", "ＡＺ", "both ends of the full-width range"},
+    {"\x82\x80\x82\x9B", "\x82\x80\x82\x9B", "just outside the full-width range"},
+    {"ヂb", "ヂB", "second byte 61h of ヂ is no letter"},
+    {"表x", "表X", "second byte 5Ch of 表 stays"},
+    {"\xE0\x61", "\xE0\x61", "second byte of a lead byte from E0h"},
+    {"ｱa", "ｱA", "half-width katakana is a single byte"},
+    {"a\x82", "A\x82", "a lead byte before the terminator stays"},
+    {"", "", "empty"},
+}), CaseName());
+
+struct SearchCase {
+    std::string text;
+    std::string pattern;
+    int offset;  // -1: null
+    const char* why;
+};
+
+PRINT_CASE_AS_WHY(SearchCase)
+
+class SjisSearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(SjisSearch, FindsOnlyAtCharacterStarts)
+{
+    const SearchCase& c = GetParam();
+    const char* text = c.text.c_str();
+    const char* hit = sjisSearch(text, c.pattern.c_str());
+    EXPECT_EQ(hit ? (int)(hit - text) : -1, c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SjisSearch, testing::ValuesIn(std::vector<SearchCase>{
+    {"abc", "", 0, "an empty pattern is at the start"},
+    {"", "", 0, "an empty pattern in an empty text"},
+    {"", "a", -1, "an empty text"},
+    {"ab", "abc", -1, "a pattern longer than the text"},
+    {"C:\\DOS;C:\\BIN", "C:\\BIN", 7, "the last possible start"},
+    {"C:\\DOS;C:\\BIN", "c:\\bin", -1, "bytes compare exactly"},
+    {"表", "\\", -1, "never inside 表 (95h 5Ch)"},
+    {"表\\", "\\", 2, "the backslash behind 表"},
+    {"表\\", "\\\\", -1, "no start on the second byte"},
+    {"ヂa", "a", 2, "the a behind ヂ (83h 61h)"},
+    {"a\x83", "\x83", 1, "a lead byte before the terminator is a start"},
+}), CaseName());
+
+}  // namespace
