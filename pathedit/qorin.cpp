@@ -1,0 +1,129 @@
+#include "pathedit/qorin.h"
+
+#include "envaccess/envblock.h"
+#include "envaccess/strings.h"
+#include "envaccess/textio.h"
+#include "pathedit/editpath.h"
+#include "pathedit/sjisupper.h"
+
+namespace {
+
+const int kExitDone = 0;
+const int kExitUsage = 1;
+const int kExitNoEnvironment = 2;
+
+const char kVersionLine[] = "qorin Version 0.15";
+const char kHint[] = "qorin -? for help.";
+const char kNoEnvironment[] = "環境変数領域がみつかりません。処理を中断します。\n";
+const char kPathName[] = "PATH";
+
+const char kHelpText[] =
+    "qorin : PATHの追加・削除\n"
+    "[usage]:\n"
+    "\tqorin [options] [(jobmode | pathname) ...]\n"
+    "[options]:\n"
+    "\t-root\t: ルートの環境変数を対象とする\n"
+    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
+    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
+    "\n"
+    "[jobmode]:\n"
+    "\t-d\t: 以降のpathnameをPATHから削除\n"
+    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
+    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
+    "\tjobmodeは他のモードが指定されるまで有効\n";
+
+bool isSwitch(const char* arg) { return isSwitchChar(arg[0]); }
+
+bool isHelpSwitch(const char* arg)
+{
+    return isSwitch(arg) && arg[1] && !arg[2] && (arg[1] == 'h' || arg[1] == 'H' || arg[1] == '?');
+}
+
+// Null when there was no memory for the object; an object that is not
+// usable() when no block could be taken.
+bool usable(const EnvBlock* block) { return block && block->usable(); }
+
+// Ends a run whose block cannot be used: nothing has been written.
+int refuseBlock(EnvBlock* block)
+{
+    writeError(kNoEnvironment);
+    if (block)
+        delete block;
+    return kExitNoEnvironment;
+}
+
+// A call without arguments: the hint and the parent's PATH, nothing saved.
+int showParentPath()
+{
+    writeLine(kHint);
+    EnvBlock* block = new ParentEnvBlock;
+    if (!usable(block))
+        return refuseBlock(block);
+    writeLine(block->find(kPathName));
+    delete block;
+    return kExitUsage;
+}
+
+}  // namespace
+
+int qorinMain(char** args, uint16_t count)
+{
+    writeLine(kVersionLine);
+    if (count == 0)
+        return showParentPath();
+
+    bool root = false;
+    bool force = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        char* arg = args[i];
+        if (!isSwitch(arg))
+            continue;
+        if (isHelpSwitch(arg)) {
+            writeLine(kHelpText);
+            return kExitUsage;
+        }
+        // Case counts here, unlike for the job modes.
+        if (equals(arg + 1, "root")) {
+            root = true;
+            arg[0] = 0;
+        } else if (equals(arg + 1, "force")) {
+            force = true;
+            arg[0] = 0;
+        }
+    }
+
+    EnvBlock* block = root ? static_cast<EnvBlock*>(new RootEnvBlock)
+                           : static_cast<EnvBlock*>(new ParentEnvBlock);
+    if (!usable(block))
+        return refuseBlock(block);
+
+    JobMode mode = JobMode::Insert;
+    EditResult last = EditResult::Continue;
+    bool edited = false;
+    for (uint16_t i = 0; i < count && last == EditResult::Continue; ++i) {
+        char* arg = args[i];
+        if (!arg[0])
+            continue;
+        if (isSwitch(arg)) {
+            if (equalsIgnoreCase(arg + 1, "d"))
+                mode = JobMode::Delete;
+            else if (equalsIgnoreCase(arg + 1, "a"))
+                mode = JobMode::Append;
+            else if (equalsIgnoreCase(arg + 1, "i"))
+                mode = JobMode::Insert;
+            continue;
+        }
+        last = editPath(block, mode, sjisUpper(arg), force);
+        edited = true;
+    }
+
+    // An aborted run leaves DOS memory as it was, earlier edits included.
+    // A run of switches alone shows PATH but has nothing to write back.
+    if (last != EditResult::Abort) {
+        writeLine(block->find(kPathName));
+        if (edited)
+            block->save();
+    }
+    delete block;
+    return kExitDone;
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "tests/casename.h"
+
+#include <string>
+#include <vector>
+
+#include "pathedit/qorin.h"
+#include "simdos/arena.h"
+#include "tests/pathedit/pathtest.h"
+
+namespace {
+
+using Defs = std::vector<std::string>;
+
+const std::string kVersion = "qorin Version 0.15\n";
+const std::string kHint = "qorin -? for help.\n";
+// The help text and the line feed that its line output adds.
+const std::string kHelp =
+    "qorin : PATHの追加・削除\n"
+    "[usage]:\n"
+    "\tqorin [options] [(jobmode | pathname) ...]\n"
+    "[options]:\n"
+    "\t-root\t: ルートの環境変数を対象とする\n"
+    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
+    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
+    "\n"
+    "[jobmode]:\n"
+    "\t-d\t: 以降のpathnameをPATHから削除\n"
+    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
+    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
+    "\tjobmodeは他のモードが指定されるまで有効\n"
+    "\n";
+
+const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
+const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN", "PROMPT=$P$G"};
+const Defs kParentWithoutPath = {"COMSPEC=C:\\COMMAND.COM", "PROMPT=$P$G"};
+
+enum Saved { kNothing, kParentBlock, kRootBlock };
+
+// qorin started from a secondary shell, whose parent is the root shell.
+struct Machine {
+    explicit Machine(const Defs& parent = kParent)
+    {
+        ArenaSpec spec;
+        spec.root = kRoot;
+        spec.secondary = true;
+        spec.parent = parent;
+        arena = buildArena(dos, spec);
+    }
+    int operator()(std::vector<std::string> args)
+    {
+        std::vector<char*> pointers;
+        for (std::string& a : args)
+            pointers.push_back(&a[0]);
+        return qorinMain(pointers.data(), (uint16_t)pointers.size());
+    }
+    // True when DOS memory received exactly the one block, whole, or nothing.
+    void expectSaved(Saved saved, const Defs& after)
+    {
+        if (saved == kNothing) {
+            EXPECT_TRUE(dos.writes.empty());
+            return;
+        }
+        Segment env = saved == kRootBlock ? arena.rootEnv : arena.parentEnv;
+        uint16_t bytes = saved == kRootBlock ? arena.rootBytes : arena.parentBytes;
+        ASSERT_EQ(dos.writes.size(), 1u);
+        EXPECT_EQ(dos.writes[0].address, SimDos::linear(env, 0));
+        EXPECT_EQ(dos.writes[0].length, bytes);
+        EXPECT_EQ(dos.definitionsAt(env, bytes), after);
+    }
+    SimDos dos;
+    Arena arena;
+};
+
+struct RunCase {
+    Defs parent;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int exitCode;
+    Saved saved;
+    Defs after;
+    const char* why;
+};
+
+PRINT_CASE_AS_WHY(RunCase)
+
+class QorinRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(QorinRun, WritesShowsAndSaves)
+{
+    const RunCase& c = GetParam();
+    Machine run(c.parent);
+    EXPECT_EQ(run(c.args), c.exitCode);
+    EXPECT_EQ(run.dos.out, crlf(c.out));
+    EXPECT_EQ(run.dos.err, crlf(c.err));
+    run.expectSaved(c.saved, c.after);
+    EXPECT_EQ(run.dos.liveAllocations(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>{
+    {kParent, {"-d", "c:\\bin", "-a", "c:\\util"}, kVersion + "PATH=C:\\DOS;C:\\UTIL\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\DOS;C:\\UTIL"}, "delete, then append"},
+    {kParent, {"-force", "C:\\BIN"}, kVersion + "PATH=C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\BIN;C:\\DOS"}, "force moves to the front"},
+    {kParent, {"C:\\BIN"}, kVersion + "[C:\\BIN] is already exist.\nPATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], kParent[1]}, "a duplicate is saved, PATH last"},
+    {kParent, {"c:\\util", "-?"}, kVersion + kHelp, "", 1, kNothing, {}, "help after a pathname"},
+    {kParent, {}, kVersion + kHint + "PATH=C:\\DOS;C:\\BIN\n", "", 1, kNothing, {},
+     "no arguments"},
+    {kParentWithoutPath, {}, kVersion + kHint, "", 1, kNothing, {},
+     "no arguments and no PATH"},
+    {kParent, {"-d", "C:\\DOS", "/H"}, kVersion + kHelp, "", 1, kNothing, {}, "/H at the end"},
+    {kParent, {"-root", "-h"}, kVersion + kHelp, "", 1, kNothing, {}, "-h"},
+    {kParent, {"/?"}, kVersion + kHelp, "", 1, kNothing, {}, "/?"},
+    {kParent, {"-hx", "-help", "-??", "c:\\x"}, kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"},
+     "no help switches, ignored"},
+    {kParent, {"-ROOT", "-Force", "C:\\BIN"},
+     kVersion + "[C:\\BIN] is already exist.\nPATH=C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], kParent[1]}, "-ROOT and -Force are not recognised"},
+    {kParent, {"-root", "c:\\util"}, kVersion + "PATH=C:\\UTIL;Z:\\\n", "", 0, kRootBlock,
+     {kRoot[1], "PATH=C:\\UTIL;Z:\\"}, "-root edits the root shell's PATH"},
+    {kParent, {"/root", "/force", "/a", "z:\\"}, kVersion + "PATH=;Z:\\\n", "", 0, kRootBlock,
+     {kRoot[1], "PATH=;Z:\\"}, "slash forms; force moves to the end"},
+    {kParent, {"-root", "-root", "-force", "-force", "Z:\\"}, kVersion + "PATH=Z:\\;\n", "", 0,
+     kRootBlock, {kRoot[1], "PATH=Z:\\;"}, "switches given twice"},
+    {kParent, {"/d", "c:\\dos"}, kVersion + "PATH=C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\BIN"}, "/d"},
+    {kParent, {"-D", "C:\\DOS", "-A", "C:\\DOS", "-I", "C:\\X"},
+     kVersion + "PATH=C:\\X;C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\X;C:\\BIN;C:\\DOS"}, "job modes without case"},
+    {kParent, {"-a", "C:\\X", "C:\\Y", "/i", "C:\\Z"},
+     kVersion + "PATH=C:\\Z;C:\\DOS;C:\\BIN;C:\\X;C:\\Y\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\Z;C:\\DOS;C:\\BIN;C:\\X;C:\\Y"},
+     "a job mode holds until the next"},
+    {kParent, {"-i", "c:\\util", "-d", "C:\\UTIL"}, kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], kParent[1]}, "a later edit sees an earlier one"},
+    {kParent, {"-", "/", "c:\\x"}, kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}, "a lone - or / is ignored"},
+    {kParent, {"c:\\ｂｉｎ\\ヂ"}, kVersion + "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN"},
+     "pathnames upper-cased, double-byte characters whole"},
+    {kParent, {"-d"}, kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kNothing, {},
+     "switches only: PATH shown, nothing to save"},
+    {kParent, {"-root", "/x", "-util"}, kVersion + "PATH=Z:\\\n", "", 0, kNothing, {},
+     "a pathname that begins like a switch is ignored"},
+    {kParent, {"C:\\UTIL", "C:\\" + std::string(100, 'L')}, kVersion, kNoRoomMessage, 0,
+     kNothing, {}, "a later edit does not fit: nothing shown or saved"},
+    {kParent, {"C:\\UTIL", "C:\\" + std::string(500, 'L'), "C:\\X"}, kVersion, kTooLongMessage, 0,
+     kNothing, {}, "over the length limit: the run stops there"},
+    {kParentWithoutPath, {"-a", "C:\\X"}, kVersion, kNoPathMessage, 0, kNothing, {},
+     "no PATH in the parent"},
+}), CaseName());
+
+// Nothing proves a block: a broken MCB in front of the parent's environment,
+// no memory for the object, no memory for its copy.
+TEST(Qorin, UnusableBlockWritesNothing)
+{
+    struct {
+        int mcbSignature;  // -1: left as it is
+        int allocations;   // -1: never fail
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {'X', -1, {"C:\\X"}, kVersion},
+        {-1, 0, {"-d", "C:\\DOS"}, kVersion},
+        {-1, 1, {"C:\\X"}, kVersion},
+        {'X', -1, {}, kVersion + kHint},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.out + std::to_string(c.args.size()));
+        Machine run;
+        if (c.mcbSignature >= 0)
+            run.dos.byteAt((Segment)(run.arena.parentEnv - 1), 0) = (uint8_t)c.mcbSignature;
+        run.dos.failAllocationsAfter(c.allocations);
+        EXPECT_EQ(run(c.args), 2);
+        EXPECT_EQ(run.dos.out, crlf(c.out));
+        EXPECT_EQ(run.dos.err, crlf(kNoEnvironmentMessage));
+        EXPECT_TRUE(run.dos.writes.empty());
+        EXPECT_EQ(run.dos.liveAllocations(), 0);
+    }
+}
+
+TEST(Qorin, TextsAreShiftJisBytes)
+{
+    Machine run;
+    run({"-?"});
+    EXPECT_EQ(run.dos.out.substr(0, 46),
+              "qorin Version 0.15\r\n"
+              "qorin : PATH\x82\xcc\x92\xc7\x89\xc1\x81\x45\x8d\xed\x8f\x9c\r\n");
+    EXPECT_NE(run.dos.out.find("\t\t\x81\x69\x8e\x77\x92\xe8"), std::string::npos);
+
+    Machine broken;
+    broken.dos.byteAt((Segment)(broken.arena.parentEnv - 1), 0) = 0;
+    broken({"C:\\X"});
+    EXPECT_EQ(broken.dos.err,
+              "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x97\xcc\x88\xe6\x82\xaa\x82\xdd\x82\xc2\x82\xa9\x82"
+              "\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5"
+              "\x82\xdc\x82\xb7\x81\x42\r\n");
+}
+
+// Pass 1 blanks the switches it consumes; pass 2 upper-cases pathnames.
+TEST(Qorin, EditsArgumentsInPlace)
+{
+    Machine run;
+    std::string args[] = {"-root", "-force", "-d", "c:\\x"};
+    char* pointers[] = {&args[0][0], &args[1][0], &args[2][0], &args[3][0]};
+    EXPECT_EQ(qorinMain(pointers, 4), 0);
+    EXPECT_STREQ(pointers[0], "");
+    EXPECT_STREQ(pointers[1], "");
+    EXPECT_STREQ(pointers[2], "-d");
+    EXPECT_STREQ(pointers[3], "C:\\X");
+}
+
+}  // namespace
