@@ -1,0 +1,69 @@
+// allocBytes and freeBytes: first fit over a run of blocks that fills the
+// heap. Each block begins with a header word, its size in bytes (header
+// included, always even) with bit 0 set while it is in use. Free neighbours
+// are merged when an allocation walks over them.
+#include "dosrt/heap.h"
+
+#include "envaccess/dosplatform.h"
+
+extern "C" char __bss_end[];  // linker script: the heap begins here
+
+namespace {
+
+const uint16_t kInUse = 1;
+const uint16_t kHeader = 2;
+// A rest smaller than this stays with the block instead of being split off.
+const uint16_t kMinBlock = 4;
+
+uint16_t* heapStart;
+uint16_t* heapEnd;
+
+uint16_t blockSize(const uint16_t* b) { return (uint16_t)(*b & ~kInUse); }
+bool inUse(const uint16_t* b) { return (*b & kInUse) != 0; }
+uint16_t* nextBlock(uint16_t* b) { return b + blockSize(b) / 2; }
+
+}  // namespace
+
+void initHeap(uint16_t stackTop)
+{
+    uintptr_t start = ((uintptr_t)__bss_end + 1) & ~(uintptr_t)1;
+    uintptr_t end = stackTop > kStackReserve ? (uintptr_t)(stackTop - kStackReserve) & ~(uintptr_t)1 : 0;
+    heapStart = (uint16_t*)start;
+    heapEnd = heapStart;
+    if (end >= start + kMinBlock) {
+        heapEnd = (uint16_t*)end;
+        *heapStart = (uint16_t)(end - start);
+    }
+}
+
+void* allocBytes(size_t n)
+{
+    // Sizes live in 16 bits; the whole heap is smaller anyway.
+    if (n > 0xFFF0)
+        return 0;
+    uint16_t need = (uint16_t)((n + kHeader + 1) & ~1u);
+    for (uint16_t* b = heapStart; b < heapEnd; b = nextBlock(b)) {
+        if (inUse(b))
+            continue;
+        for (uint16_t* next = nextBlock(b); next < heapEnd && !inUse(next); next = nextBlock(b))
+            *b = (uint16_t)(blockSize(b) + blockSize(next));
+        uint16_t size = blockSize(b);
+        if (size < need)
+            continue;
+        if (size - need >= kMinBlock) {
+            *(b + need / 2) = (uint16_t)(size - need);
+            size = need;
+        }
+        *b = (uint16_t)(size | kInUse);
+        return b + 1;
+    }
+    return 0;
+}
+
+void freeBytes(void* p)
+{
+    if (!p)
+        return;
+    uint16_t* b = static_cast<uint16_t*>(p) - 1;
+    *b = blockSize(b);
+}
