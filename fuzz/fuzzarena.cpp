@@ -1,0 +1,64 @@
+#include "fuzz/fuzzarena.h"
+
+#include "envaccess/locate.h"
+
+std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
+{
+    std::string block;
+    if (in.number(0, 15) == 0) {
+        block = in.text(bytes);
+    } else {
+        uint16_t count = in.number(0, 12);
+        for (uint16_t i = 0; i < count; ++i) {
+            std::string def = in.text();
+            if (def.empty() || block.size() + def.size() + 2 > bytes)
+                break;
+            block += def + '\0';
+        }
+        block += '\0';
+    }
+    return block + std::string(bytes - block.size(), (char)in.byte());
+}
+
+namespace {
+
+// Rewrites the MCB of env to make the block unusable, when the input says so.
+void maybeSpoilMcb(SimDos& dos, Segment env, FuzzInput& in)
+{
+    Segment mcb = (Segment)(env - 1);
+    switch (in.number(0, 31)) {
+    case 0: dos.byteAt(mcb, kMcbSignature) = in.byte(); break;
+    case 1: dos.pokeWord(mcb, kMcbSize, 0); break;
+    case 2: dos.pokeWord(mcb, kMcbSize, in.number(4096, 0xFFFF)); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+Arena randomArena(SimDos& dos, FuzzInput& in)
+{
+    ArenaSpec spec;
+    spec.secondary = in.flag();
+    spec.rootBytes = (uint16_t)(16 * in.number(1, kMaxFuzzParagraphs));
+    if (spec.secondary)
+        spec.parentBytes = (uint16_t)(16 * in.number(1, kMaxFuzzParagraphs));
+    Arena a = buildArena(dos, spec);
+
+    dos.pokeBytes(a.rootEnv, 0, randomBlockBytes(in, a.rootBytes));
+    maybeSpoilMcb(dos, a.rootEnv, in);
+    if (spec.secondary) {
+        dos.pokeBytes(a.parentEnv, 0, randomBlockBytes(in, a.parentBytes));
+        maybeSpoilMcb(dos, a.parentEnv, in);
+    }
+    dos.clearLog();
+    return a;
+}
+
+bool mcbLooksUsable(SimDos& dos, Segment env)
+{
+    Segment mcb = (Segment)(env - 1);
+    uint8_t signature = dos.byteAt(mcb, kMcbSignature);
+    uint16_t paragraphs = (uint16_t)(dos.byteAt(mcb, kMcbSize) | dos.byteAt(mcb, kMcbSize + 1) << 8);
+    return (signature == kMcbMore || signature == kMcbLast) && paragraphs > 0 && paragraphs < 4096;
+}
