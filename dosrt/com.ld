@@ -1,6 +1,7 @@
 /* A .COM image: one segment for code, data, heap and stack; DOS loads the
-   file at offset 100h, right behind the PSP. */
-OUTPUT_FORMAT(binary)
+   file at offset 100h, right behind the PSP. Linked as ELF, where
+   --gc-sections works, and then copied out as the flat binary. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 

@@ -14,3 +14,5 @@ _start:
     calll runProgram        // the exit code comes back in AL
     movb $0x4c, %ah
     int $0x21
+
+    .section .note.GNU-stack,"",@progbits

@@ -39,3 +39,5 @@ int21:
     popl %esi
     popl %ebx
     retl
+
+    .section .note.GNU-stack,"",@progbits

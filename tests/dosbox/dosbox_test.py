@@ -1,0 +1,330 @@
+"""KALVEX.COM and QORIN.COM in DOSBox: from the primary shell and under
+"command /c", checking standard output byte for byte, the error stream on
+the text screen, the exit code, and the shell's environment block and `set`
+listing afterwards. Each class is one DOSBox session and one ctest test.
+
+    dosbox_test.py --list
+    dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
+"""
+
+import argparse
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dossession import Step, definitions, listing, run_session  # noqa: E402
+
+OPTIONS = argparse.Namespace(dosbox="dosbox", programs=".", helpers=".")
+
+QORIN_VERSION = b"qorin Version 0.15\r\n"
+
+
+def sjis(text: str) -> bytes:
+    """Text as the programs write it: Shift-JIS, LF as CR LF."""
+    return text.replace("\n", "\r\n").encode("shift_jis")
+
+
+QORIN_HELP = sjis(
+    "qorin : PATHの追加・削除\n"
+    "[usage]:\n"
+    "\tqorin [options] [(jobmode | pathname) ...]\n"
+    "[options]:\n"
+    "\t-root\t: ルートの環境変数を対象とする\n"
+    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
+    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
+    "\n"
+    "[jobmode]:\n"
+    "\t-d\t: 以降のpathnameをPATHから削除\n"
+    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
+    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
+    "\tjobmodeは他のモードが指定されるまで有効\n"
+    "\n")
+
+KALVEX_HELP = sjis(
+    "Kalvex : 環境変数操作ツール\n"
+    "使用法\n"
+    "[起動オプション]\n"
+    "-root\t\t\t: ルートの環境変数を対象とする\n"
+    "\t\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
+    "-quiet\t\t\t: 起動時一切のメッセージを表示しない\n"
+    "-e \"コマンド\"\t\t: コマンドラインモードでの実行を指示\n"
+    "\n"
+    "[コマンド]\n"
+    "??\t\t\t: 全ての環境変数の内容を表示\n"
+    "環境変数名?\t\t: 環境変数の内容を表示\n"
+    "環境変数名=文字列\t: 環境変数の値として文字列を設定\n"
+    "環境変数名=\t\t: 環境変数名に割り当てられた内容をクリア\n"
+    "+環境変数名=文字列\t: 環境変数の内容の手前に文字列を挿入\n"
+    "環境変数名+=文字列\t: 環境変数の内容の後ろに文字列を結合\n"
+    "bye\t\t\t: 環境変数をセーブして終了\n"
+    "^Z\t\t\t: 同上\n"
+    "^C\t\t\t: 環境変数をセーブせずに終了\n"
+    "q!\t\t\t: 環境変数をセーブせずに終了\n"
+    "\n")
+
+# The banner's second line with its wave dash, 81 60, pinned by its bytes.
+KALVEX_BANNER = [b"Kalvex Ver.0.31",
+                 b"This program is \x96\x5e\x82\xa4\x82\xa5\x82\xa0\x81\x5e"
+                 b"\x96\x5e\x82\xc2\x81\x60\x82\xe9 :-)."]
+
+NO_PATH = sjis("PATH環境変数がみつかりません。処理を中断します。")
+PATH_TOO_LONG = sjis("PATHの長さが処理限界を越えます。処理を中断します。")
+
+
+def name_of(definition: bytes) -> bytes:
+    return definition.split(b"=", 1)[0].upper()
+
+
+def stored(defs, definition: bytes):
+    """defs after storing definition: the old one of its name gone, the new
+    one last."""
+    return [d for d in defs if name_of(d) != name_of(definition)] + [definition]
+
+
+def removed(defs, name: bytes):
+    return [d for d in defs if name_of(d) != name]
+
+
+class DosboxCase(unittest.TestCase):
+    """One session per class: SETUP runs `set` for each definition, then
+    STEPS run in order; the tests read the outcomes."""
+
+    SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
+    STEPS = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.outcomes = run_session(cls.STEPS, cls.SETUP, OPTIONS.dosbox, OPTIONS.programs,
+                                   OPTIONS.helpers)
+
+    def assertRun(self, step, stdout, exit_code, screen=()):
+        outcome = self.outcomes[step]
+        if stdout is not None:
+            self.assertEqual(outcome.stdout, stdout)
+        self.assertEqual(outcome.exit_code, exit_code)
+        self.assertEqual(outcome.screen, list(screen))
+
+    def assertEnvironment(self, block, shown, defs):
+        """The block holds defs, and the shell's `set` shows them too."""
+        self.assertEqual(definitions(block), defs)
+        self.assertEqual(shown, listing(block))
+
+    def assertEdited(self, step, change):
+        """The shell that ran the step holds its old definitions changed by
+        change(defs)."""
+        o = self.outcomes[step]
+        self.assertEnvironment(o.env_after, o.listing_after, change(definitions(o.env_before)))
+
+    def assertUnchanged(self, step):
+        o = self.outcomes[step]
+        self.assertEqual(o.env_after, o.env_before)
+
+    def assertPrimaryEdited(self, step, change):
+        o = self.outcomes[step]
+        self.assertEnvironment(o.primary_after, o.primary_listing,
+                               change(definitions(o.primary_before)))
+
+    def assertPrimaryUnchanged(self, step):
+        o = self.outcomes[step]
+        self.assertEqual(o.primary_after, o.primary_before)
+
+
+class QorinPrimary(DosboxCase):
+    STEPS = [
+        Step(r"QORIN.COM c:\dos"),
+        Step(r"QORIN.COM -d c:\bin -a c:\util"),
+        Step("QORIN.COM"),
+        Step(r"QORIN.COM c:\x -?"),
+    ]
+
+    def test_duplicate_is_reported_and_path_stored_again_at_the_end(self):
+        self.assertRun(0, QORIN_VERSION + b"[C:\\DOS] is already exist.\r\n"
+                       b"PATH=C:\\DOS;C:\\BIN\r\n", 0)
+        self.assertEdited(0, lambda d: stored(d, b"PATH=C:\\DOS;C:\\BIN"))
+
+    def test_delete_and_append_reach_the_shell(self):
+        self.assertRun(1, QORIN_VERSION + b"PATH=C:\\DOS;C:\\UTIL\r\n", 0)
+        self.assertEdited(1, lambda d: stored(d, b"PATH=C:\\DOS;C:\\UTIL"))
+
+    def test_no_arguments_show_path_and_save_nothing(self):
+        self.assertRun(2, QORIN_VERSION + b"qorin -? for help.\r\nPATH=C:\\DOS;C:\\UTIL\r\n", 1)
+        self.assertUnchanged(2)
+
+    def test_help_wherever_it_stands(self):
+        self.assertRun(3, QORIN_VERSION + QORIN_HELP, 1)
+        self.assertUnchanged(3)
+
+
+class QorinAborts(DosboxCase):
+    # A PATH definition of 494 characters: C:\B still fits under the limit
+    # of 512, C:\CCCCCCCCCCCC only without C:\B in front.
+    SETUP = ["PATH=C:\\" + "A" * 486, r"TEMP=C:\TMP"]
+    STEPS = [
+        Step(r"QORIN.COM C:\B C:\CCCCCCCCCCCC"),
+        Step("KALVEX.COM -e PATH="),
+        Step(r"QORIN.COM -a C:\X"),
+    ]
+
+    def test_too_long_discards_the_earlier_edits_of_the_run(self):
+        self.assertRun(0, QORIN_VERSION, 0, [PATH_TOO_LONG])
+        self.assertUnchanged(0)
+
+    def test_kalvex_removes_path(self):
+        self.assertRun(1, b"", 0)
+        self.assertEdited(1, lambda d: removed(d, b"PATH"))
+
+    def test_no_path_aborts(self):
+        self.assertRun(2, QORIN_VERSION, 0, [NO_PATH])
+        self.assertUnchanged(2)
+
+
+class KalvexCommandLine(DosboxCase):
+    STEPS = [
+        Step(r"KALVEX.COM -e path=c:\new"),
+        Step(r"KALVEX.COM -e +PATH=C:\BIN;"),
+        Step(r"KALVEX.COM -quiet -e PATH+=;C:\UTIL"),
+        Step("KALVEX.COM -e A=1 -e"),
+        Step("KALVEX.COM -e q!"),
+        Step("KALVEX.COM -e A=1 -?"),
+    ]
+
+    def test_assignment_shows_the_definition_name_upper_cased(self):
+        self.assertRun(0, b"PATH=c:\\new\r\n", 0)
+        self.assertEdited(0, lambda d: stored(d, b"PATH=c:\\new"))
+
+    def test_prepend(self):
+        self.assertRun(1, b"", 0)
+        self.assertEdited(1, lambda d: stored(d, b"PATH=C:\\BIN;c:\\new"))
+
+    def test_append_after_quiet(self):
+        self.assertRun(2, b"", 0)
+        self.assertEdited(2, lambda d: stored(d, b"PATH=C:\\BIN;c:\\new;C:\\UTIL"))
+
+    def test_trailing_e_writes_nothing_back(self):
+        self.assertRun(3, b"A=1\r\n", 1, [b"trailing command missing."])
+        self.assertUnchanged(3)
+
+    def test_quit_without_saving(self):
+        self.assertRun(4, b"", 0)
+        self.assertUnchanged(4)
+
+    def test_help_banner_on_the_error_stream(self):
+        self.assertRun(5, KALVEX_HELP, 1, KALVEX_BANNER)
+        self.assertUnchanged(5)
+
+
+class KalvexInput(DosboxCase):
+    STEPS = [
+        Step("KALVEX.COM -x", stdin=b"A=5\n"),
+        Step("KALVEX.COM", stdin=b"B=1\r\nsave\r\nB=2\r\npath?\r\nq!\r\n"),
+        Step("KALVEX.COM", stdin=b"C=3\n\x1aD=4\n"),
+    ]
+
+    def test_unknown_option_then_commands_without_prompt(self):
+        self.assertRun(0, b"A=5\r\n", 0, [b"unknown option : -x"])
+        self.assertEdited(0, lambda d: stored(d, b"A=5"))
+
+    def test_save_keeps_what_q_discards(self):
+        self.assertRun(1, b"B=1\r\nB=2\r\nPATH=C:\\DOS;C:\\BIN\r\n", 0)
+        self.assertEdited(1, lambda d: stored(d, b"B=1"))
+
+    def test_end_of_file_byte_ends_input_and_saves(self):
+        self.assertRun(2, b"C=3\r\n", 0)
+        self.assertEdited(2, lambda d: stored(d, b"C=3"))
+
+
+class KalvexConsole(DosboxCase):
+    # 19 definitions in the shell; with Z=9 the listing holds 20.
+    SETUP = [r"PATH=C:\DOS"] + [f"V{n:02}={n}" for n in range(1, 17)]
+    STEPS = [
+        Step("KALVEX.COM", keys=b"Z=9\n??\nXq!\n"),
+        Step("KALVEX.COM", keys=b"A=1\n\x1a\n"),
+    ]
+
+    def test_pause_after_the_20th_definition_waits_for_a_key(self):
+        o = self.outcomes[0]
+        defs = definitions(o.env_before)
+        self.assertEqual(len(defs), 19)
+        # The key X goes to the pause, unseen: the next line reads q!.
+        self.assertEqual(o.screen[-22:], defs + [b"Z=9", b"--- more ---", b">q!"])
+        self.assertEqual(o.exit_code, 0)
+        self.assertUnchanged(0)
+
+    def test_hint_prompt_and_end_of_input_at_the_console(self):
+        o = self.outcomes[1]
+        self.assertEqual(o.screen, [b"to get help, type '?'", b">A=1", b"A=1", b">\x1a"])
+        self.assertEqual(o.exit_code, 0)
+        self.assertEdited(1, lambda d: stored(d, b"A=1"))
+
+
+class QorinSecondary(DosboxCase):
+    STEPS = [
+        Step(r"QORIN.COM -a C:\SUB", secondary=True),
+        Step(r"QORIN.COM -root C:\X", secondary=True),
+    ]
+
+    def test_parent_is_the_secondary_shell(self):
+        self.assertRun(0, QORIN_VERSION + b"PATH=C:\\DOS;C:\\BIN;C:\\SUB\r\n", 0)
+        self.assertEdited(0, lambda d: stored(d, b"PATH=C:\\DOS;C:\\BIN;C:\\SUB"))
+        self.assertPrimaryUnchanged(0)
+
+    def test_root_reaches_the_primary_shell(self):
+        self.assertRun(1, QORIN_VERSION + b"PATH=C:\\X;C:\\DOS;C:\\BIN\r\n", 0)
+        self.assertPrimaryEdited(1, lambda d: stored(d, b"PATH=C:\\X;C:\\DOS;C:\\BIN"))
+        self.assertUnchanged(1)
+
+
+class KalvexSecondary(DosboxCase):
+    SETUP = [r"PATH=C:\DOS"]
+    LONG = b"LONG=" + b"x" * 100
+    STEPS = [
+        Step("KALVEX.COM -e A=1", secondary=True),
+        Step("KALVEX.COM -e -root A=1", secondary=True),
+        Step("KALVEX.COM -e " + LONG.decode(), secondary=True),
+    ]
+
+    def test_parent_is_the_secondary_shell(self):
+        self.assertRun(0, b"A=1\r\n", 0)
+        self.assertEdited(0, lambda d: stored(d, b"A=1"))
+        self.assertPrimaryUnchanged(0)
+
+    def test_root_reaches_the_primary_shell(self):
+        self.assertRun(1, b"A=1\r\n", 0)
+        self.assertPrimaryEdited(1, lambda d: stored(d, b"A=1"))
+        self.assertUnchanged(1)
+
+    def test_definition_that_does_not_fit_changes_nothing(self):
+        o = self.outcomes[2]
+        used = sum(len(d) + 1 for d in definitions(o.env_before))
+        self.assertLess(len(o.env_before) - used, len(self.LONG) + 2)
+        self.assertRun(2, b"", 0)
+        self.assertUnchanged(2)
+        self.assertPrimaryUnchanged(2)
+
+
+GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConsole,
+          QorinSecondary, KalvexSecondary]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true", help="print the group names")
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
+    parser.add_argument("--helpers", help="folder of KEYS.COM, SCREEN.COM and ENVDUMP.COM")
+    parser.add_argument("groups", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(g.__name__ for g in GROUPS))
+        return 0
+    OPTIONS.dosbox, OPTIONS.programs, OPTIONS.helpers = args.dosbox, args.programs, args.helpers
+    names = {g.__name__: g for g in GROUPS}
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(names[g]) for g in args.groups or names)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
