@@ -1,0 +1,18 @@
+#!/bin/bash
+# Builds the two DOS programs and the DOSBox helpers into BUILD_DIR/dos
+# (default: build), quietly; prints the sizes, or the log when it fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${1:-build}
+mkdir -p "$BUILD_DIR"
+log="$BUILD_DIR/dos-build.log"
+if ! { cmake -S . -B "$BUILD_DIR" &&
+       cmake --build "$BUILD_DIR" -j"$(nproc)" \
+           --target KALVEX_com QORIN_com KEYS_com SCREEN_com ENVDUMP_com; } >"$log" 2>&1; then
+    cat "$log"
+    echo "build failed (log: $log)" >&2
+    exit 1
+fi
+for f in KALVEX QORIN; do
+    echo "$BUILD_DIR/dos/$f.COM: $(stat -c %s "$BUILD_DIR/dos/$f.COM") bytes"
+done

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""A short session in DOSBox: qorin and Kalvex change the environment of
+the live DOS shell, from the primary shell and, with -root, from a
+secondary one. Prints each command line, what it wrote, its exit code, and
+the shell's environment before and after.
+
+    tools/demo.py [--build DIR]
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosrun import ROOT, build_paths, show_environment, show_run  # noqa: E402
+from dossession import SessionError, Step, run_session  # noqa: E402
+
+SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
+
+SCENES = [
+    ("qorin puts C:\\UTIL at the front of PATH", Step(r"QORIN.COM c:\util")),
+    ("qorin deletes C:\\BIN and appends C:\\GAMES", Step(r"QORIN.COM -d c:\bin -a c:\games")),
+    ("qorin refuses a pathname that is there already", Step(r"QORIN.COM C:\DOS")),
+    ("Kalvex sets a variable", Step(r"KALVEX.COM -e editor=C:\UTIL\EDIT.COM")),
+    ("Kalvex appends to PATH", Step(r"KALVEX.COM -e PATH+=;C:\TOOLS")),
+    ("Kalvex reads commands from standard input",
+     Step("KALVEX.COM", stdin=b"TEMP?\r\nTEMP=D:\\TEMP\r\n+PATH=D:\\NEW;\r\nbye\r\n")),
+    ("From a secondary shell (command /c), qorin -root edits the primary shell's PATH",
+     Step(r"QORIN.COM -root -a C:\SHARED", secondary=True)),
+    ("... and Kalvex -e -root sets a variable there",
+     Step("KALVEX.COM -e -root LANG=ja", secondary=True)),
+]
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--dosbox", default="dosbox")
+    args = parser.parse_args()
+    programs, helpers = build_paths(args.build)
+    steps = [step for _, step in SCENES]
+    try:
+        outcomes = run_session(steps, SETUP, args.dosbox, programs, helpers)
+    except (SessionError, OSError) as e:
+        print(f"demo: {e}", file=sys.stderr)
+        return 2
+
+    print("DOSBox, drive C holds KALVEX.COM and QORIN.COM.\n")
+    show_environment("The shell's environment before", outcomes[0].env_before)
+    for (title, step), outcome in zip(SCENES, outcomes):
+        print(f"\n--- {title}")
+        show_run(step, outcome)
+        if step.secondary:
+            same = "unchanged" if outcome.env_after == outcome.env_before else "CHANGED"
+            print(f"secondary shell's environment: {same}")
+    print("\nC:\\> set        [primary shell, afterwards]")
+    print(outcomes[-1].primary_listing.decode("shift_jis", errors="replace").replace("\r\n", "\n"),
+          end="")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
