@@ -6,14 +6,13 @@
 
 #include "envaccess/dosplatform.h"
 
-extern "C" char __bss_end[];  // linker script: the heap begins here
-
 namespace {
 
 const uint16_t kInUse = 1;
 const uint16_t kHeader = 2;
 // A rest smaller than this stays with the block instead of being split off.
 const uint16_t kMinBlock = 4;
+const uintptr_t kMaxHeap = 0xFFFE;
 
 uint16_t* heapStart;
 uint16_t* heapEnd;
@@ -24,15 +23,14 @@ uint16_t* nextBlock(uint16_t* b) { return b + blockSize(b) / 2; }
 
 }  // namespace
 
-void initHeap(uint16_t stackTop)
+void initHeap(void* begin, void* end)
 {
-    uintptr_t start = ((uintptr_t)__bss_end + 1) & ~(uintptr_t)1;
-    uintptr_t end = stackTop > kStackReserve ? (uintptr_t)(stackTop - kStackReserve) & ~(uintptr_t)1 : 0;
-    heapStart = (uint16_t*)start;
-    heapEnd = heapStart;
-    if (end >= start + kMinBlock) {
-        heapEnd = (uint16_t*)end;
-        *heapStart = (uint16_t)(end - start);
+    uintptr_t start = ((uintptr_t)begin + 1) & ~(uintptr_t)1;
+    uintptr_t stop = (uintptr_t)end & ~(uintptr_t)1;
+    heapStart = heapEnd = (uint16_t*)start;
+    if (stop >= start + kMinBlock && stop - start <= kMaxHeap) {
+        heapEnd = (uint16_t*)stop;
+        *heapStart = (uint16_t)(stop - start);
     }
 }
 

@@ -3,13 +3,9 @@
 #ifndef DOSRT_HEAP_H
 #define DOSRT_HEAP_H
 
-#include <stdint.h>
-
-// Takes the memory from the end of .bss up to kStackReserve bytes below
-// stackTop. Called once, before the first allocation.
-void initHeap(uint16_t stackTop);
-
-// Bytes kept for the stack below its top at start.
-const uint16_t kStackReserve = 0x1000;
+// Takes the bytes from begin up to end (less than 64 KiB) as the heap, for
+// allocBytes and freeBytes; an empty or reversed range leaves no heap.
+// Called once, before the first allocation.
+void initHeap(void* begin, void* end);
 
 #endif

@@ -5,7 +5,13 @@
 #include "envaccess/cmdtail.h"
 #include "envaccess/dosplatform.h"
 
+extern "C" char __bss_end[];  // linker script: the heap begins here
+
 namespace {
+
+// Bytes kept for the stack below its top at start: the deepest call chain
+// of either program takes under 2 KiB.
+const uint16_t kStackReserve = 0x1000;
 
 // The command tail at PSP:80h: a length byte, up to 127 bytes of text, CR.
 const uint16_t kTailParagraph = 0x80 / 16;
@@ -23,7 +29,7 @@ extern "C" int runProgram()
 {
     uint16_t sp;
     asm volatile("movw %%sp, %0" : "=rm"(sp));
-    initHeap(sp);
+    initHeap(__bss_end, sp > kStackReserve ? (char*)(uintptr_t)(sp - kStackReserve) : __bss_end);
 
     copyFromSegment((Segment)(currentPsp() + kTailParagraph), tail, sizeof tail);
     uint16_t length = (uint8_t)tail[0];
