@@ -2,6 +2,13 @@
 
 #include "envaccess/locate.h"
 
+namespace {
+
+// Both programs look for PATH first of all; a definition may start with it.
+const char* const kNamePrefixes[] = {"", "", "PATH=", "Path="};
+
+}  // namespace
+
 std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
 {
     std::string block;
@@ -10,7 +17,7 @@ std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
     } else {
         uint16_t count = in.number(0, 12);
         for (uint16_t i = 0; i < count; ++i) {
-            std::string def = in.text();
+            std::string def = kNamePrefixes[in.number(0, 3)] + in.longText(600);
             if (def.empty() || block.size() + def.size() + 2 > bytes)
                 break;
             block += def + '\0';

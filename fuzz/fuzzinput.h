@@ -42,6 +42,17 @@ public:
         return s;
     }
 
+    // A text, then its last byte repeated as often as the input says, up to
+    // maxRepeat times: a long line costs the input a few bytes.
+    std::string longText(uint16_t maxRepeat)
+    {
+        uint16_t repeat = number(0, maxRepeat);
+        std::string s = text();
+        if (!s.empty())
+            s.append(repeat, s.back());
+        return s;
+    }
+
     // Whatever is left, zero bytes included.
     std::string rest()
     {
