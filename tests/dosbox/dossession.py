@@ -125,7 +125,11 @@ def _read(path: str) -> bytes:
 
 def _outcome(work: str, i: int, step: Step) -> Outcome:
     def read(name: str) -> bytes:
-        return _read(os.path.join(work, name))
+        data = _read(os.path.join(work, name))
+        # An empty dump would make any two blocks compare equal.
+        if name.endswith(".ENV") and not data:
+            raise SessionError(f"step {i}: ENVDUMP found no environment block ({name})")
+        return data
 
     code = read(f"R{i}.TXT").split()
     if len(code) != 1:

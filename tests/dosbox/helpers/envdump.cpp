@@ -1,6 +1,7 @@
 // ENVDUMP.COM: writes the whole environment block of its parent (the shell
 // that runs it), free space included, raw to standard output. Exit code 1
-// when no memory control block stands in front of it.
+// when the parent records no environment or no memory control block stands
+// in front of it.
 #include "dosrt/program.h"
 #include "envaccess/dosplatform.h"
 
@@ -16,8 +17,10 @@ int programMain(char**, uint16_t)
 {
     Segment parent = peekWord(currentPsp(), kPspParent);
     Segment env = peekWord(parent, kPspEnvironment);
+    if (!env)
+        return 1;
     uint8_t signature = peekByte((Segment)(env - 1), 0);
-    if (!env || (signature != 'M' && signature != 'Z'))
+    if (signature != 'M' && signature != 'Z')
         return 1;
     uint16_t size = (uint16_t)(peekWord((Segment)(env - 1), kMcbSize) * 16);
     void* copy = allocBytes(size);

@@ -16,6 +16,7 @@ const uint16_t kBufferStart = 0x1E;  // offsets in segment 40h
 const uint16_t kBufferEnd = 0x3E;
 const uint16_t kMaxKeys = (kBufferEnd - kBufferStart) / 2 - 1;
 const uint16_t kEnterKey = 0x1C0D;
+const char kTooMany[] = "KEYS: more than 15 keys\r\n";
 
 uint8_t area[kBufferEnd - 0x10];
 uint8_t keys[kMaxKeys + 1];
@@ -34,7 +35,7 @@ int programMain(char**, uint16_t)
     for (uint16_t got; n <= kMaxKeys && (got = readStdin(keys + n, (uint16_t)(sizeof keys - n))) != 0;)
         n = (uint16_t)(n + got);
     if (n > kMaxKeys) {
-        writeHandle(kStdErr, "KEYS: more than 15 keys\r\n", 25);
+        writeHandle(kStdErr, kTooMany, sizeof kTooMany - 1);
         return 1;
     }
     copyFromSegment(kBiosArea, area, sizeof area);
