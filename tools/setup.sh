@@ -1,9 +1,11 @@
 #!/bin/bash
-# Installs, from Debian's archive, whatever the build and the tests need and
-# the machine lacks. Run as root (or through sudo) on a Debian machine.
+# Installs, from Debian's archive, whatever the machine lacks: for the demo
+# (`setup.sh demo`: build the programs, run DOSBox) or for every test
+# (`setup.sh`: also clang's fuzzer and valgrind). Run as root, or with sudo.
 set -euo pipefail
 
-packages=(cmake make g++ binutils libgtest-dev python3 dosbox clang libclang-rt-14-dev valgrind)
+packages=(cmake make g++ binutils libgtest-dev python3 dosbox)
+[ "${1:-all}" = demo ] || packages+=(clang libclang-rt-14-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do
