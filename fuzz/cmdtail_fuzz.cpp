@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint16_t maxArgs = in.number(0, 40);
     std::string tail = in.rest().substr(0, 0xFFFF);
 
-    std::vector<std::string> all = split(tail, 0xFFFF);
+    std::vector<std::string> all = split(tail, (uint16_t)(tail.size() + 1));
     std::vector<std::string> first = split(tail, maxArgs);
     CHECK(first.size() == (all.size() < maxArgs ? all.size() : maxArgs));
     CHECK(std::equal(first.begin(), first.end(), all.begin()));

@@ -1,0 +1,66 @@
+// qorin's entry function on random arguments against random arenas. It
+// ends; it writes DOS memory at most once, as a whole save of the block it
+// chose, never after a help switch, a call without arguments, an unusable
+// block or an aborted edit; a save changes PATH definitions only and keeps
+// every other definition in its order; and nothing is leaked.
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "fuzz/fuzzargs.h"
+#include "fuzz/fuzzarena.h"
+#include "fuzz/listmodel.h"
+#include "fuzz/machine.h"
+#include "pathedit/qorin.h"
+
+namespace {
+
+// The definitions whose name is not PATH, in order, and how many are.
+std::vector<std::string> otherThanPath(const ListModel& m, size_t* paths)
+{
+    std::vector<std::string> others;
+    *paths = 0;
+    for (const std::string& d : m.defs) {
+        if (d.find('=') != std::string::npos && sameName(d, "PATH"))
+            ++*paths;
+        else
+            others.push_back(d);
+    }
+    return others;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    SimDos& dos = freshMachine();
+    Arena arena = randomArena(dos, in);
+    ArgList args(in);
+
+    bool root = args.hadSwitch("root");
+    Segment target = root ? arena.rootEnv : arena.parentEnv;
+    uint16_t bytes = root ? arena.rootBytes : arena.parentBytes;
+    ListModel before = ListModel::parse(dos.bytesAt(target, 0, bytes).data(), bytes);
+
+    int code = qorinMain(args.data(), args.count());
+
+    CHECK(dos.out.compare(0, 20, "qorin Version 0.15\r\n") == 0);
+    bool help = args.hadHelpSwitch() || args.count() == 0;
+    if (help)
+        CHECK(code == 1 || (code == 2 && args.count() == 0));
+    else
+        CHECK(code == (mcbLooksUsable(dos, target) ? 0 : 2));
+    CHECK(dos.writes.size() <= 1);
+    if (help || code != 0 || !dos.err.empty())
+        CHECK(dos.writes.empty());
+    if (!dos.writes.empty()) {
+        CHECK(dos.writes[0].address == SimDos::linear(target, 0) && dos.writes[0].length == bytes);
+        ListModel after = ListModel::parse(dos.bytesAt(target, 0, bytes).data(), bytes);
+        size_t pathsBefore, pathsAfter;
+        CHECK(otherThanPath(after, &pathsAfter) == otherThanPath(before, &pathsBefore));
+        CHECK(pathsAfter == pathsBefore && after.full == before.full);
+    }
+    CHECK(dos.liveAllocations() == 0);
+    return 0;
+}
