@@ -11,6 +11,7 @@
 #include "fuzz/fuzzarena.h"
 #include "fuzz/listmodel.h"
 #include "fuzz/machine.h"
+#include "fuzz/textmode.h"
 #include "pathedit/qorin.h"
 
 namespace {
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CHECK(dos.out.compare(0, 20, "qorin Version 0.15\r\n") == 0);
     bool help = args.hadHelpSwitch() || args.count() == 0;
-    if (help)
-        CHECK(code == 1 || (code == 2 && args.count() == 0));
+    if (args.hadHelpSwitch())
+        CHECK(code == 1);
+    else if (args.count() == 0)
+        CHECK(code == (mcbLooksUsable(dos, arena.parentEnv) ? 1 : 2));
     else
         CHECK(code == (mcbLooksUsable(dos, target) ? 0 : 2));
     CHECK(dos.writes.size() <= 1);
@@ -60,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t pathsBefore, pathsAfter;
         CHECK(otherThanPath(after, &pathsAfter) == otherThanPath(before, &pathsBefore));
         CHECK(pathsAfter == pathsBefore && after.full == before.full);
+        // The PATH shown last is the one saved.
+        std::string shown = asWrittenLine(after.defs[after.find("PATH")]);
+        CHECK(dos.out.size() >= shown.size() && dos.out.compare(dos.out.size() - shown.size(), shown.size(), shown) == 0);
     }
     CHECK(dos.liveAllocations() == 0);
     return 0;
