@@ -144,8 +144,8 @@ def report_run_cost(build: str, dosbox: str) -> None:
         measured = (end - begin) % HUNDREDTHS_A_DAY  # across midnight too
         spans.append((measured, measured + CLOCK_STEP, starts * RUNS))
 
-    print(f"Cost of a run in DOSBox: one session, cycles={CYCLES}, each series timed with "
-          f"DOS's clock (INT 21h 2Ch), which moves in steps of up to {CLOCK_STEP}/100 s")
+    print(f"Cost of a run in DOSBox: one session at cycles={CYCLES}; each series timed with "
+          f"DOS's clock\n(INT 21h 2Ch), which moves in steps of up to {CLOCK_STEP}/100 s")
     print(f"  {'series':<34}{'starts':>8}{'time (1/100 s)':>17}{'per start (ms)':>17}"
           f"{'over EMPTY.COM':>17}")
     empty_low, empty_high, empty_starts = spans[0]
@@ -162,8 +162,8 @@ def report_run_cost(build: str, dosbox: str) -> None:
         print(f"  {name:<34}{shown_starts:>8}{f'{low} .. {high}':>17}"
               f"{f'{per_low:.2f} .. {per_high:.2f}':>17}{ratio:>17}")
     if empty_low == 0:
-        print("  EMPTY.COM's series ends within one step of the clock: DOSBox loads a program "
-              "without emulated time, so the ratios are lower bounds.")
+        print("  EMPTY.COM's series ends within one step of the clock (DOSBox starts a program "
+              "in its own\n  code, in next to no emulated time): the ratios are lower bounds.")
     print()
 
 
@@ -181,30 +181,31 @@ def instruction_count(opcost: str, valgrind: str, operation: str, kib: int) -> i
 
 def report_growth(build: str, valgrind: str) -> None:
     opcost = os.path.join(build, "bench", "opcost")
-    print("Cost of an operation by the size of the block: instructions on the host (callgrind),")
-    print("on blocks filled to 7/8 with definitions, as ratios to the 1 KiB count")
-    head = "".join(f"{f'{kib} KiB':>14}" for kib in BLOCK_KIB)
-    print(f"  {'operation':<11}{head}{'per KiB 4-32 / 1-4':>21}")
+    print("Cost of an operation by the size of the block: instructions on the host (callgrind) on")
+    print("blocks filled to 7/8 with definitions, the memory routines one byte a step as on DOS;")
+    print("ratios to the 1 KiB count, ! where one exceeds the ratio of the block sizes")
+    head = "".join(f"{f'{kib} KiB':>12}" for kib in BLOCK_KIB)
+    print(f"  {'operation':<11}{head}{'slope':>10}")
     flagged = False
     for operation in OPERATIONS:
         counts = [instruction_count(opcost, valgrind, operation, kib) for kib in BLOCK_KIB]
-        cells = [f"{counts[0]:>14}"]
+        cells = [f"{counts[0]:>12}"]
         for kib, count in zip(BLOCK_KIB[1:], counts[1:]):
             ratio = count / counts[0]
             mark = "!" if ratio > kib / BLOCK_KIB[0] else " "
             flagged |= mark == "!"
-            cells.append(f"{f'{ratio:.2f}{mark}':>14}")
+            cells.append(f"{f'{ratio:.2f}{mark}':>12}")
         # The constant part of an operation drops out of the cost of each
         # KiB added: a cost that grows faster than the block grows it.
         (k1, k4, k32), (c1, c4, c32) = BLOCK_KIB, counts
         slope = ((c32 - c4) / (k32 - k4)) / ((c4 - c1) / (k4 - k1))
         mark = "!" if slope > SLOPE_TOLERANCE else " "
         flagged |= mark == "!"
-        print(f"  {operation:<11}{''.join(cells)}{f'{slope:.2f}{mark}':>21}")
-    if flagged:
-        print("  ! grows faster than the block")
-    else:
-        print("  No cost grows faster than the block.")
+        print(f"  {operation:<11}{''.join(cells)}{f'{slope:.2f}{mark}':>10}")
+    print(f"  slope: instructions per KiB added from {BLOCK_KIB[1]} to {BLOCK_KIB[2]} KiB over those "
+          f"from {BLOCK_KIB[0]} to {BLOCK_KIB[1]} KiB,\n  ! above {SLOPE_TOLERANCE}")
+    print("  Some cost grows faster than the block." if flagged
+          else "  No cost grows faster than the block.")
 
 
 def main() -> int:
