@@ -92,11 +92,12 @@ class DosboxCase(unittest.TestCase):
 
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     STEPS = []
+    WALK_ARENA = False  # record `mem` and ARENA.COM around every step
 
     @classmethod
     def setUpClass(cls):
         cls.outcomes = run_session(cls.STEPS, cls.SETUP, OPTIONS.dosbox, OPTIONS.programs,
-                                   OPTIONS.helpers)
+                                   OPTIONS.helpers, cls.WALK_ARENA)
 
     def assertRun(self, step, stdout, exit_code, screen=()):
         outcome = self.outcomes[step]
@@ -307,7 +308,10 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
           QorinSecondary, KalvexSecondary]
 
 
-def main():
+def main(groups=None):
+    """Lists or runs groups (default: the ones above) as the command line
+    asks; the other test scripts of this folder use it too."""
+    groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true", help="print the group names")
     parser.add_argument("--dosbox", default="dosbox")
@@ -316,10 +320,10 @@ def main():
     parser.add_argument("groups", nargs="*")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(g.__name__ for g in GROUPS))
+        print("\n".join(g.__name__ for g in groups))
         return 0
     OPTIONS.dosbox, OPTIONS.programs, OPTIONS.helpers = args.dosbox, args.programs, args.helpers
-    names = {g.__name__: g for g in GROUPS}
+    names = {g.__name__: g for g in groups}
     loader = unittest.TestLoader()
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(names[g]) for g in args.groups or names)
     result = unittest.TextTestRunner(verbosity=2).run(suite)

@@ -3,7 +3,8 @@ standard output, the text screen (where the error stream lands), the exit
 code, and the shell's environment block before and after each run.
 
 Used by the DOSBox tests and by tools/dosrun.py. The helper programs
-(KEYS.COM, SCREEN.COM, ENVDUMP.COM) come from the DOS build.
+(KEYS.COM, SCREEN.COM, ENVDUMP.COM, and ARENA.COM for a session that walks
+the arena) come from the DOS build.
 """
 
 import os
@@ -18,6 +19,11 @@ HELPERS = ("KEYS.COM", "SCREEN.COM", "ENVDUMP.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 # DOSBox's shell, named in full: the PATH of a test need not lead to it.
 SHELL = r"Z:\COMMAND.COM"
+# Both walk the whole memory arena: DOSBox's own report, which stops DOSBox
+# at some broken chains but overlooks a broken signature, and the helper,
+# which lists every block.
+MEM = r"Z:\MEM.COM"
+ARENA = "ARENA.COM"
 TIMEOUT_SECONDS = 60
 
 # The shell would take these for pipes and redirections; %, for batch
@@ -57,6 +63,12 @@ class Outcome:
     primary_before: Optional[bytes] = None
     primary_after: Optional[bytes] = None
     primary_listing: Optional[bytes] = None
+    # In a session that walks the arena: `mem` and ARENA.COM in the shell
+    # that ran the step, right before and right after the run.
+    mem_before: Optional[bytes] = None
+    mem_after: Optional[bytes] = None
+    arena_before: Optional[bytes] = None
+    arena_after: Optional[bytes] = None
 
 
 class SessionError(Exception):
@@ -94,7 +106,7 @@ def _exit_code_ladder(path: str) -> List[str]:
     return lines
 
 
-def _step_lines(i: int, step: Step) -> List[str]:
+def _step_lines(i: int, step: Step, walk_arena: bool) -> List[str]:
     """The batch lines that run step i in the shell that reads them."""
     _check_line(step.command)
     run = step.command
@@ -102,12 +114,17 @@ def _step_lines(i: int, step: Step) -> List[str]:
         run += f" < I{i}.TXT"
     if step.keys is None:
         run += f" > O{i}.TXT"
-    lines = [f"ENVDUMP > B{i}.ENV", "cls"]
+    lines = [f"ENVDUMP > B{i}.ENV"]
+    if walk_arena:
+        lines += [f"{MEM} > X{i}.TXT", f"{ARENA} > V{i}.TXT"]
+    lines.append("cls")
     if step.keys is not None:
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += _exit_code_ladder(f"R{i}.TXT")
     lines += [f"SCREEN > S{i}.TXT", f"ENVDUMP > A{i}.ENV", f"set > L{i}.TXT"]
+    if walk_arena:
+        lines += [f"{MEM} > Y{i}.TXT", f"{ARENA} > W{i}.TXT"]
     return lines
 
 
@@ -123,7 +140,7 @@ def _read(path: str) -> bytes:
         raise SessionError(f"the session left no {os.path.basename(path)}")
 
 
-def _outcome(work: str, i: int, step: Step) -> Outcome:
+def _outcome(work: str, i: int, step: Step, walk_arena: bool) -> Outcome:
     def read(name: str) -> bytes:
         data = _read(os.path.join(work, name))
         # An empty dump would make any two blocks compare equal.
@@ -145,15 +162,19 @@ def _outcome(work: str, i: int, step: Step) -> Outcome:
         outcome.primary_before = read(f"P{i}.ENV")
         outcome.primary_after = read(f"Q{i}.ENV")
         outcome.primary_listing = read(f"M{i}.TXT")
+    if walk_arena:
+        outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
+        outcome.arena_before, outcome.arena_after = read(f"V{i}.TXT"), read(f"W{i}.TXT")
     return outcome
 
 
 def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
-                helpers: str) -> List[Outcome]:
+                helpers: str, walk_arena: bool = False) -> List[Outcome]:
     """Starts DOSBox once: `set` runs for each definition of setup (NAME=
     removes one), then the steps run in order. programs and helpers are
-    the folders of the .COM files. With DOSSESSION_KEEP naming a folder,
-    the session's drive C stays there for a look afterwards."""
+    the folders of the .COM files. walk_arena records `mem` and ARENA.COM
+    around every step. With DOSSESSION_KEEP naming a folder, the session's
+    drive C stays there for a look afterwards."""
     if not shutil.which(dosbox):
         raise SessionError(f"{dosbox} not found: install DOSBox (apt-get install dosbox)")
     keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
@@ -162,7 +183,8 @@ def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
         drive = os.path.join(work, "c")
         shutil.rmtree(drive, ignore_errors=True)
         os.mkdir(drive)
-        for folder, names in ((programs, PROGRAMS), (helpers, HELPERS)):
+        helper_names = HELPERS + ((ARENA,) if walk_arena else ())
+        for folder, names in ((programs, PROGRAMS), (helpers, helper_names)):
             for name in names:
                 shutil.copy(os.path.join(folder, name), drive)
 
@@ -181,11 +203,11 @@ def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
                     f.write(step.keys)
             if step.secondary:
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
-                    f.write(_batch(_step_lines(i, step)))
+                    f.write(_batch(_step_lines(i, step, walk_arena)))
                 main += [f"ENVDUMP > P{i}.ENV", f"{SHELL} /c T{i}.BAT",
                          f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
             else:
-                main += _step_lines(i, step)
+                main += _step_lines(i, step, walk_arena)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write(_batch(main))
 
@@ -201,4 +223,4 @@ def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
         except subprocess.TimeoutExpired:
             raise SessionError(f"DOSBox did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key?)")
-        return [_outcome(drive, i, step) for i, step in enumerate(steps, 1)]
+        return [_outcome(drive, i, step, walk_arena) for i, step in enumerate(steps, 1)]
