@@ -1,0 +1,285 @@
+"""KALVEX.COM and QORIN.COM in DOSBox under bad input and a full or odd
+environment: a block with almost no free space, overlong lines, NUL, 1Ah
+and lone lead bytes in the input, hundreds of definitions, no PATH at all.
+Every run must leave the shell's block as the program reports it, and the
+memory arena must still be whole afterwards, as DOSBox's `mem` and
+ARENA.COM walk it.
+
+    faults_test.py --list
+    faults_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
+"""
+
+import functools
+import itertools
+import os
+import re
+import string
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dossession import Step, definitions, listing  # noqa: E402
+from dosbox_test import (NO_PATH, QORIN_VERSION, DosboxCase, main, name_of, removed,  # noqa: E402
+                         sjis, stored)
+
+NO_ROOM = sjis("環境変数領域が足りません。処理を中断します。")
+QORIN_HINT = b"qorin -? for help.\r\n"
+LINE_TOO_LONG = b"line too long, ignored."
+PAGE_PAUSE = b"--- more ---"
+PAGE_LINES = 20
+
+# What DOSBox's `mem` writes when it has walked the arena to its end.
+MEM_REPORT = re.compile(
+    rb"\n *(\d+) Kb free conventional memory\r\n"
+    rb" *(\d+) Kb free upper memory in (\d+) blocks \(largest UMB (\d+) Kb\)\r\n"
+    rb" *(\d+) Kb free extended memory\r\n"
+    rb" *(\d+) Kb free expanded memory\r\n")
+
+# Definitions of five bytes each, AA=1 to HW=1: together with DOSBox's own
+# three they leave 6 bytes of the primary shell's 1088 free, and make 208.
+CROWD = ["".join(p) + "=1" for p in itertools.product(string.ascii_uppercase, repeat=2)][:205]
+
+
+def list_bytes(block: bytes) -> int:
+    """Bytes the definitions take, up to the list's terminating zero."""
+    return sum(len(d) + 1 for d in definitions(block))
+
+
+def long_line(length: int, fill: bytes) -> bytes:
+    """An assignment of length bytes."""
+    return b"L=" + fill * (length - 2)
+
+
+def free_space(block: bytes) -> int:
+    """From the list's terminating zero byte, included, to the block's end."""
+    return len(block) - list_bytes(block)
+
+
+def arena_blocks(walk: bytes):
+    """ARENA.COM's lines as (segment, signature, owner, size); owner is
+    "SELF" for the blocks of the walking program."""
+    blocks = []
+    for line in walk.decode("ascii").splitlines():
+        seg, signature, owner, size = line.split()
+        blocks.append((int(seg, 16), signature, owner, int(size, 16)))
+    return blocks
+
+
+class FaultCase(DosboxCase):
+    WALK_ARENA = True
+
+    def assertArenaWalked(self, walk: bytes):
+        """Every block but the last signed 'M', the last 'Z'."""
+        blocks = arena_blocks(walk)
+        self.assertTrue(blocks, "no arena walked")
+        self.assertEqual([b[1] for b in blocks], ["M"] * (len(blocks) - 1) + ["Z"], walk)
+
+    def test_the_arena_is_whole_after_every_run(self):
+        for i, o in enumerate(self.outcomes):
+            with self.subTest(step=i):
+                before = MEM_REPORT.fullmatch(o.mem_before)
+                after = MEM_REPORT.fullmatch(o.mem_after)
+                self.assertIsNotNone(before, o.mem_before)
+                self.assertIsNotNone(after, o.mem_after)
+                kb_before = [int(n) for n in before.groups()]
+                kb_after = [int(n) for n in after.groups()]
+                self.assertEqual(kb_after[1:], kb_before[1:])
+                # mem's own copy of the environment comes out of
+                # conventional memory: a list of another length may move the
+                # free total across a KB boundary, nothing more.
+                slack = 0 if list_bytes(o.env_after) == list_bytes(o.env_before) else 1
+                self.assertLessEqual(abs(kb_after[0] - kb_before[0]), slack)
+
+                # mem overlooks a broken signature; the walk does not. Apart
+                # from the walker's own blocks the arena is as before, and it
+                # ends where it ended.
+                self.assertArenaWalked(o.arena_before)
+                self.assertArenaWalked(o.arena_after)
+                walks = [arena_blocks(w) for w in (o.arena_before, o.arena_after)]
+                self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
+                self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
+
+
+class RefusalCase(FaultCase):
+    # Per step: standard output, exit code and screen of a run that must
+    # leave the shell's block byte for byte as it was.
+    UNCHANGED = []
+
+    def test_refused_runs_leave_the_block_as_it_was(self):
+        for i, stdout, exit_code, screen in self.UNCHANGED:
+            with self.subTest(step=i, command=self.STEPS[i].command):
+                self.assertRun(i, stdout, exit_code, screen)
+                self.assertUnchanged(i)
+                if self.STEPS[i].secondary:
+                    self.assertPrimaryUnchanged(i)
+
+
+class NearlyFullRoot(RefusalCase):
+    """The primary shell's block with 6 bytes free: a definition of 4 bytes
+    still fits, one of 5 does not."""
+
+    SETUP = CROWD
+    STEPS = [
+        Step(r"QORIN.COM -a C:\XY"),
+        Step(r"KALVEX.COM -e PATH=Z:\;C:\XY"),
+        Step("KALVEX.COM", stdin=b"PATH+=;C:\\XY\n+PATH=C:\\XY;\nNEW=1\nNEW?\nPATH?\n"),
+        # From here on the block has 1 byte free.
+        Step(r"QORIN.COM -a C:\X"),
+        Step(r"QORIN.COM -force C:\X"),
+        Step("KALVEX.COM", stdin=b"AA=22\naa=2\n"),
+        Step("KALVEX.COM", stdin=b"AB=\nNEW=1\nNE=1\n"),
+    ]
+    UNCHANGED = [
+        (0, QORIN_VERSION, 0, [NO_ROOM]),
+        # An assignment that does not fit shows the old definition.
+        (1, b"PATH=Z:\\\r\n", 0, []),
+        (2, b"PATH=Z:\\\r\n", 0, []),
+    ]
+
+    def test_free_space_to_start_with(self):
+        self.assertEqual(free_space(self.outcomes[0].env_before), 6)
+
+    def test_qorin_fills_the_last_free_bytes(self):
+        self.assertRun(3, QORIN_VERSION + b"PATH=Z:\\;C:\\X\r\n", 0)
+        self.assertEdited(3, lambda d: stored(d, b"PATH=Z:\\;C:\\X"))
+        self.assertEqual(free_space(self.outcomes[3].env_after), 1)
+
+    def test_edits_that_need_no_more_room_still_fit(self):
+        self.assertRun(4, QORIN_VERSION + b"PATH=C:\\X;Z:\\\r\n", 0)
+        self.assertEdited(4, lambda d: stored(d, b"PATH=C:\\X;Z:\\"))
+        self.assertRun(5, b"AA=1\r\nAA=2\r\n", 0)
+        self.assertEdited(5, lambda d: stored(d, b"AA=2"))
+
+    def test_room_freed_by_a_removal_takes_four_bytes_not_five(self):
+        self.assertEqual(free_space(self.outcomes[6].env_before), 1)
+        self.assertRun(6, b"NE=1\r\n", 0)
+        self.assertEdited(6, lambda d: stored(removed(d, b"AB"), b"NE=1"))
+        self.assertEqual(free_space(self.outcomes[6].env_after), 1)
+
+
+class FullSecondary(RefusalCase):
+    """The secondary shell's block holds little more than its definitions:
+    no edit that adds a long pathname fits, and nothing is written."""
+
+    LONG = "C:\\" + "L" * 110
+    STEPS = [
+        Step(f"QORIN.COM -a {LONG}", secondary=True),
+        # The first pathname fits, the second does not: neither is saved.
+        Step(f"QORIN.COM -a C:\\A {LONG}", secondary=True),
+        Step(f"KALVEX.COM -e PATH={LONG}", secondary=True),
+        Step("KALVEX.COM", secondary=True,
+             stdin=f"PATH+=;{LONG}\n+PATH={LONG};\nNEW={LONG}\nNEW?\nPATH?\n".encode()),
+    ]
+    UNCHANGED = [
+        (0, QORIN_VERSION, 0, [NO_ROOM]),
+        (1, QORIN_VERSION, 0, [NO_ROOM]),
+        (2, b"PATH=C:\\DOS;C:\\BIN\r\n", 0, []),
+        (3, b"PATH=C:\\DOS;C:\\BIN\r\n", 0, []),
+    ]
+
+    def test_every_edit_grows_the_block_by_more_than_is_free(self):
+        self.assertLessEqual(free_space(self.outcomes[0].env_before), len(self.LONG))
+
+
+class LongLines(FaultCase):
+    """Redirected lines around the 511 characters a line may have; a longer
+    line is skipped whole and the next one runs."""
+
+    CASES = [
+        # length of the long line, input, the definition it stores, error stream
+        (510, long_line(510, b"a") + b"\n", long_line(510, b"a"), []),
+        (511, long_line(511, b"b") + b"\r\n", long_line(511, b"b"), []),
+        (512, long_line(512, b"c") + b"\nM=1\n", b"M=1", [LINE_TOO_LONG]),
+        # The last line, without a line feed.
+        (600, b"N=2\n" + long_line(600, b"d"), b"N=2", [LINE_TOO_LONG]),
+    ]
+    STEPS = [Step("KALVEX.COM", stdin=c[1]) for c in CASES]
+
+    def test_lines_up_to_511_run_longer_ones_are_skipped(self):
+        for i, (length, _, definition, screen) in enumerate(self.CASES):
+            with self.subTest(length=length):
+                self.assertRun(i, definition + b"\r\n", 0, screen)
+                self.assertEdited(i, lambda d: stored(d, definition))
+
+
+class InputBytes(FaultCase):
+    """NUL ends what a line says, 1Ah ends the input, and a lead byte with
+    no second byte is kept as it is."""
+
+    CASES = [
+        # input, what it shows, the definitions it stores in order
+        (b"A=1\0B=2\n\0C=3\nD=4\n", b"A=1\r\nD=4\r\n", [b"A=1", b"D=4"]),
+        (b"E=\x81\x1aF=6\n", b"E=\x81\r\n", [b"E=\x81"]),
+        (b"J=\x81\nK\x81=2\r\nK\x81?\nM=\x81\r\nL=\x81",
+         b"J=\x81\r\nK\x81=2\r\nK\x81=2\r\nM=\x81\r\nL=\x81\r\n",
+         [b"J=\x81", b"K\x81=2", b"M=\x81", b"L=\x81"]),
+    ]
+    STEPS = [Step("KALVEX.COM", stdin=c[0]) for c in CASES]
+
+    def test_input_bytes(self):
+        for i, (stdin, shown, defs) in enumerate(self.CASES):
+            with self.subTest(stdin=stdin):
+                self.assertRun(i, shown, 0)
+                self.assertEdited(i, lambda old: functools.reduce(stored, defs, old))
+
+
+class CrowdedListing(FaultCase):
+    """208 definitions in the primary shell: all are listed, and at the
+    console the listing pauses after every 20th."""
+
+    SETUP = CROWD
+    PAUSE_KEYS = b"0123456789"  # one per pause: 208 definitions, 10 pauses
+    STEPS = [
+        Step("KALVEX.COM -e ??"),
+        # Ctrl-Z and Enter end input at the prompt that follows the listing;
+        # a pause too many would wait for a key forever.
+        Step("KALVEX.COM", keys=b"??\n" + PAUSE_KEYS + b"\x1a\n"),
+    ]
+
+    def test_the_listing_holds_every_definition_in_order(self):
+        o = self.outcomes[0]
+        self.assertEqual(len(definitions(o.env_before)), 208)
+        self.assertRun(0, listing(o.env_before), 0)
+        self.assertUnchanged(0)
+
+    def test_console_listing_pauses_after_every_20th(self):
+        o = self.outcomes[1]
+        rows = []
+        for n, d in enumerate(definitions(o.env_before), 1):
+            rows.append(d)
+            if n % PAGE_LINES == 0:
+                rows.append(PAGE_PAUSE)
+        # The pause keys are read unseen; the next prompt got Ctrl-Z.
+        rows.append(b">\x1a")
+        self.assertEqual(len(o.screen), 24)
+        self.assertEqual(o.screen, rows[-24:])
+        self.assertEqual(o.exit_code, 0)
+        self.assertUnchanged(1)
+
+
+class NoPath(RefusalCase):
+    """No PATH in the environment: qorin aborts in every mode, Kalvex shows
+    and changes nothing."""
+
+    SETUP = ["PATH=", r"TEMP=C:\TMP"]
+    CASES = [
+        (Step(r"QORIN.COM C:\X"), QORIN_VERSION, 0, [NO_PATH]),
+        (Step(r"QORIN.COM -d C:\X"), QORIN_VERSION, 0, [NO_PATH]),
+        (Step(r"QORIN.COM -force -a C:\X C:\Y"), QORIN_VERSION, 0, [NO_PATH]),
+        (Step(r"QORIN.COM -root C:\X", secondary=True), QORIN_VERSION, 0, [NO_PATH]),
+        (Step("QORIN.COM"), QORIN_VERSION + QORIN_HINT, 1, []),
+        (Step("KALVEX.COM -e PATH?"), b"", 0, []),
+        (Step("KALVEX.COM", stdin=b"PATH+=;C:\\X\n+PATH=C:\\X;\nPATH?\n"), b"", 0, []),
+    ]
+    STEPS = [c[0] for c in CASES]
+    UNCHANGED = [(i,) + c[1:] for i, c in enumerate(CASES)]
+
+    def test_there_is_no_path_to_start_with(self):
+        secondary = self.outcomes[3]
+        for block in self.outcomes[0].env_before, secondary.env_before, secondary.primary_before:
+            self.assertNotIn(b"PATH", [name_of(d) for d in definitions(block)])
+
+
+GROUPS = [NearlyFullRoot, FullSecondary, LongLines, InputBytes, CrowdedListing, NoPath]
+
+if __name__ == "__main__":
+    sys.exit(main(GROUPS))
