@@ -17,3 +17,6 @@ echo "== host tests under ASan and UBSan"
 cmake -S . -B build-asan -DSANITIZE=ON -DDOS_BUILD=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+echo "== fuzzing: regression inputs, then 30 s per target"
+bash tools/fuzz.sh 30
