@@ -1,8 +1,8 @@
 // qorin's PATH edits on random blocks: random PATH values, pathnames, job
-// modes (also values that are none) and force, one edit after another on
-// the same block, each held against a model of the element rules. An abort
-// says why on the error stream and leaves the list as it was; DOS memory is
-// never written.
+// modes (also values that are none), force and a heap that runs out, one
+// edit after another on the same block, each held against a model of the
+// element rules. An abort says why on the error stream and leaves the list
+// as it was; DOS memory is never written.
 #include <string>
 
 #include "envaccess/envblock.h"
@@ -124,13 +124,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!in.empty()) {
         JobMode mode = (JobMode)(int16_t)(in.number(0, 4) - 1);
         bool force = in.flag();
+        int allocations = in.number(0, 15) == 0 ? in.number(0, 3) : -1;
         std::string pathname = in.longText(520);
         if (pathname.empty())
             continue;  // qorin hands over no empty pathname
         dos.out.clear();
         dos.err.clear();
+        ListModel prior = model;
         Outcome e = edit(model, mode, pathname, force);
-        CHECK(editPath(block, mode, pathname.c_str(), force) == e.result);
+        dos.failAllocationsAfter(allocations);
+        EditResult result = editPath(block, mode, pathname.c_str(), force);
+        dos.failAllocationsAfter(-1);
+        if (allocations >= 0 && result == EditResult::Abort) {
+            // Without memory any edit may be refused, but with a message
+            // and nothing stored.
+            model = prior;
+            CHECK(copyOf(*block) == model && !dos.err.empty());
+            continue;
+        }
+        CHECK(result == e.result);
         CHECK(copyOf(*block) == model);
         CHECK(dos.out == e.out);
         CHECK(dos.err.empty() == (e.result == EditResult::Continue));

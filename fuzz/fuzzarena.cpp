@@ -15,7 +15,7 @@ std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
     if (in.number(0, 15) == 0) {
         block = in.text(bytes);
     } else {
-        uint16_t count = in.number(0, 12);
+        uint16_t count = in.number(0, 45);  // past a listing's page of 20
         for (uint16_t i = 0; i < count; ++i) {
             std::string def = kNamePrefixes[in.number(0, 3)] + in.longText(600);
             if (def.empty() || block.size() + def.size() + 2 > bytes)
@@ -51,6 +51,10 @@ Arena randomArena(SimDos& dos, FuzzInput& in)
     if (spec.secondary)
         spec.parentBytes = (uint16_t)(16 * in.number(1, kMaxFuzzParagraphs));
     Arena a = buildArena(dos, spec);
+    // As in DOSBox, the root shell may lie outside the chain that the first
+    // MCB begins; it is then found through the parents.
+    if (in.number(0, 7) == 0)
+        dos.byteAt(a.firstMcb, kMcbSignature) = kMcbLast;
 
     dos.pokeBytes(a.rootEnv, 0, randomBlockBytes(in, a.rootBytes));
     maybeSpoilMcb(dos, a.rootEnv, in);

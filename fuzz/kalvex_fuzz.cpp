@@ -1,9 +1,9 @@
 // Kalvex's entry function on random arguments, standard input, console
-// flags and keys, against random arenas. It ends; it writes DOS memory only
-// as whole saves of the one block it chose, never more often than "save"
-// commands and the final save allow, never after a help switch or with an
-// unusable block; every save leaves a list that ends inside the block; and
-// nothing is leaked.
+// flags and keys, against random arenas, now and then with a heap that runs
+// out. It ends; it writes DOS memory only as whole saves of the one block it
+// chose, never more often than "save" commands and the final save allow,
+// never after a help switch or with an unusable block; every save leaves a
+// list that ends inside the block; and nothing is leaked.
 #include <string>
 
 #include "editor/kalvex.h"
@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dos.queueKeys(in.text(8));
     dos.setReadLimit(in.number(1, 600));
     ArgList args(in);
+    int allocations = in.number(0, 7) == 0 ? in.number(0, 8) : -1;
     std::string input = in.rest();
     dos.setInput(input);
 
@@ -53,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& a : args.original)
         saveWords += savesIn(a);
 
+    dos.failAllocationsAfter(allocations);
     int code = kalvexMain(args.data(), args.count());
+    dos.failAllocationsAfter(-1);
 
-    if (args.hadHelpSwitch()) {
+    CHECK(code == 0 || code == kExitUsage || code == kExitNoEnvironment);
+    if (args.hadHelpSwitch())
         CHECK(code == kExitUsage && dos.reads.empty());
-    } else {
+    else if (allocations < 0)
         CHECK((code == kExitNoEnvironment) == !mcbLooksUsable(dos, target));
-        CHECK(code == 0 || code == kExitUsage || code == kExitNoEnvironment);
-    }
     if (code == kExitNoEnvironment || args.hadHelpSwitch())
         CHECK(dos.writes.empty());
     CHECK(dos.writes.size() <= saveWords + 1);

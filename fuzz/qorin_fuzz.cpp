@@ -1,8 +1,9 @@
-// qorin's entry function on random arguments against random arenas. It
-// ends; it writes DOS memory at most once, as a whole save of the block it
-// chose, never after a help switch, a call without arguments, an unusable
-// block or an aborted edit; a save changes PATH definitions only and keeps
-// every other definition in its order; and nothing is leaked.
+// qorin's entry function on random arguments against random arenas, now
+// and then with a heap that runs out. It ends; it writes DOS memory at most
+// once, as a whole save of the block it chose, never after a help switch, a
+// call without arguments, an unusable block or an aborted edit; a save
+// changes PATH definitions only, keeps every other definition in its order,
+// and stores the PATH that was shown; and nothing is leaked.
 #include <string>
 #include <vector>
 
@@ -38,18 +39,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SimDos& dos = freshMachine();
     Arena arena = randomArena(dos, in);
     ArgList args(in);
+    int allocations = in.number(0, 7) == 0 ? in.number(0, 8) : -1;
 
     bool root = args.hadSwitch("root");
     Segment target = root ? arena.rootEnv : arena.parentEnv;
     uint16_t bytes = root ? arena.rootBytes : arena.parentBytes;
     ListModel before = ListModel::parse(dos.bytesAt(target, 0, bytes).data(), bytes);
 
+    dos.failAllocationsAfter(allocations);
     int code = qorinMain(args.data(), args.count());
+    dos.failAllocationsAfter(-1);
 
     CHECK(dos.out.compare(0, 20, "qorin Version 0.15\r\n") == 0);
     bool help = args.hadHelpSwitch() || args.count() == 0;
+    CHECK(code == 0 || code == 1 || code == 2);
     if (args.hadHelpSwitch())
         CHECK(code == 1);
+    else if (allocations >= 0)
+        ;  // without memory the block may be refused
     else if (args.count() == 0)
         CHECK(code == (mcbLooksUsable(dos, arena.parentEnv) ? 1 : 2));
     else
