@@ -7,6 +7,18 @@ namespace {
 // Both programs look for PATH first of all; a definition may start with it.
 const char* const kNamePrefixes[] = {"", "", "PATH=", "Path="};
 
+// Rewrites the MCB of env to make the block unusable, when the input says so.
+void maybeSpoilMcb(SimDos& dos, Segment env, FuzzInput& in)
+{
+    Segment mcb = (Segment)(env - 1);
+    switch (in.number(0, 31)) {
+    case 0: dos.byteAt(mcb, kMcbSignature) = in.byte(); break;
+    case 1: dos.pokeWord(mcb, kMcbSize, 0); break;
+    case 2: dos.pokeWord(mcb, kMcbSize, in.number(4096, 0xFFFF)); break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
@@ -26,22 +38,6 @@ std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
     }
     return block + std::string(bytes - block.size(), (char)in.byte());
 }
-
-namespace {
-
-// Rewrites the MCB of env to make the block unusable, when the input says so.
-void maybeSpoilMcb(SimDos& dos, Segment env, FuzzInput& in)
-{
-    Segment mcb = (Segment)(env - 1);
-    switch (in.number(0, 31)) {
-    case 0: dos.byteAt(mcb, kMcbSignature) = in.byte(); break;
-    case 1: dos.pokeWord(mcb, kMcbSize, 0); break;
-    case 2: dos.pokeWord(mcb, kMcbSize, in.number(4096, 0xFFFF)); break;
-    default: break;
-    }
-}
-
-}  // namespace
 
 Arena randomArena(SimDos& dos, FuzzInput& in)
 {

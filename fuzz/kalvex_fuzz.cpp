@@ -15,9 +15,9 @@
 
 namespace {
 
-// How often "save" occurs in s, the case of the letters ignored and carriage
-// returns dropped as line input drops them: a bound on the save commands
-// that s can hold.
+// How often "save" occurs in text, the case of the letters ignored and
+// carriage returns dropped as line input drops them: a bound on the save
+// commands that text can hold.
 size_t savesIn(const std::string& text)
 {
     std::string s;
