@@ -20,3 +20,11 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 echo "== fuzzing: regression inputs, then 30 s per target"
 bash tools/fuzz.sh 30
+
+# Every step above stops the script on a failure: reaching here means all passed.
+total=0
+for dir in build build-asan; do
+    total=$((total + $(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')))
+done
+echo
+echo "tests: $total passed, 0 failed"
