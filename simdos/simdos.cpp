@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "envaccess/locate.h"
 
 namespace {
@@ -38,6 +40,22 @@ SimDos::SimDos()
 }
 
 SimDos::~SimDos() { gCurrent = previous_; }
+
+void SimDos::reset()
+{
+    std::fill(memory_.begin(), memory_.end(), 0);
+    currentPsp_ = 0;
+    console_[0] = console_[1] = console_[2] = false;
+    keys_.clear();
+    keyWaits_ = keysMissing_ = 0;
+    input_.clear();
+    inputPos_ = 0;
+    readLimit_ = 0xFFFF;
+    allocationsLeft_ = -1;
+    out.clear();
+    err.clear();
+    clearLog();
+}
 
 SimDos& SimDos::current()
 {

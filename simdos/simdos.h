@@ -29,6 +29,10 @@ public:
     SimDos();
     ~SimDos();
     static SimDos& current();
+    // Back to the state of a new machine, keeping the memory image (cheaper
+    // than a new one where a test runs thousands of machines). The count of
+    // live allocations stays: the heap is not reset.
+    void reset();
 
     // --- building the machine (not logged) ---
     static uint32_t linear(Segment segment, uint16_t offset);
