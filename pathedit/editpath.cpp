@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kPathName[] = "PATH";
 
 const char kNoPath[] = "PATH環境変数がみつかりません。処理を中断します。\n";
 const char kTooLong[] = "PATHの長さが処理限界を越えます。処理を中断します。\n";

@@ -4,6 +4,9 @@
 #include "envaccess/envblock.h"
 #include "pathedit/jobmode.h"
 
+// The one variable qorin edits; one copy of the name for the whole program.
+inline constexpr char kPathName[] = "PATH";
+
 // Applies one pathname (non-empty, upper-cased by the caller) to the PATH
 // definition of block: Insert puts it in front, Append at the end, Delete
 // removes it as a whole element. An element already present is reported and

@@ -15,7 +15,6 @@ const int kExitNoEnvironment = 2;
 const char kVersionLine[] = "qorin Version 0.15";
 const char kHint[] = "qorin -? for help.";
 const char kNoEnvironment[] = "環境変数領域がみつかりません。処理を中断します。\n";
-const char kPathName[] = "PATH";
 
 const char kHelpText[] =
     "qorin : PATHの追加・削除\n"

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
-
 #include "envaccess/locate.h"
 
 namespace {
@@ -43,7 +41,7 @@ SimDos::~SimDos() { gCurrent = previous_; }
 
 void SimDos::reset()
 {
-    std::fill(memory_.begin(), memory_.end(), 0);
+    memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
     console_[0] = console_[1] = console_[2] = false;
     keys_.clear();
