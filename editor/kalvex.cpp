@@ -3,19 +3,11 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
+#include "envaccess/options.h"
 #include "envaccess/strings.h"
 #include "envaccess/textio.h"
 
 namespace {
-
-// -h, -H or -?, with "-" or "/".
-bool isHelpSwitch(const char* a)
-{
-    return isSwitchChar(a[0]) && (a[1] == 'h' || a[1] == 'H' || a[1] == '?') && !a[2];
-}
-
-// -word or /word, the case of word counting.
-bool isOption(const char* a, const char* word) { return isSwitchChar(a[0]) && equals(a + 1, word); }
 
 // Pass 2: takes -root and -quiet out of the arguments; true after -root.
 bool takeTargetOptions(char** args, uint16_t count)

@@ -1,6 +1,7 @@
 #include "pathedit/qorin.h"
 
 #include "envaccess/envblock.h"
+#include "envaccess/options.h"
 #include "envaccess/strings.h"
 #include "envaccess/textio.h"
 #include "pathedit/editpath.h"
@@ -32,11 +33,6 @@ const char kHelpText[] =
     "\tjobmodeは他のモードが指定されるまで有効\n";
 
 bool isSwitch(const char* arg) { return isSwitchChar(arg[0]); }
-
-bool isHelpSwitch(const char* arg)
-{
-    return isSwitch(arg) && arg[1] && !arg[2] && (arg[1] == 'h' || arg[1] == 'H' || arg[1] == '?');
-}
 
 // Null when there was no memory for the object; an object that is not
 // usable() when no block could be taken.
@@ -82,10 +78,10 @@ int qorinMain(char** args, uint16_t count)
             return kExitUsage;
         }
         // Case counts here, unlike for the job modes.
-        if (equals(arg + 1, "root")) {
+        if (isOption(arg, "root")) {
             root = true;
             arg[0] = 0;
-        } else if (equals(arg + 1, "force")) {
+        } else if (isOption(arg, "force")) {
             force = true;
             arg[0] = 0;
         }
