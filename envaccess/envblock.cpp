@@ -129,15 +129,23 @@ uint16_t EnvBlock::remove(const char* s)
     return freeSpace();
 }
 
+uint32_t EnvBlock::roomReplacing(const char* old) const
+{
+    uint16_t free = freeSpace();
+    return free ? (uint32_t)free + (old ? strLength(old) + 1 : 0) : 0;
+}
+
+bool EnvBlock::fits(const char* s) const
+{
+    return (uint32_t)__builtin_strlen(s) + 1 < roomReplacing(find(s));
+}
+
 uint16_t EnvBlock::set(const char* s)
 {
     if (!s || !*s)
         return freeSpace();
-    uint16_t free = freeSpace();
-    if (!free)
-        return 0;
     const char* old = find(s);
-    uint32_t room = (uint32_t)free + (old ? strLength(old) + 1 : 0);
+    uint32_t room = roomReplacing(old);
     uint32_t need = (uint32_t)__builtin_strlen(s) + 1;
     // Room for the definition, its zero byte and the list's new end; the
     // old definition stays as it is when the new one does not fit.

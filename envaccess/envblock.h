@@ -44,6 +44,10 @@ public:
     // changes nothing and returns the free space. s must not lie inside the
     // copy.
     uint16_t set(const char* s);
+    // True when s has room in the block: its length plus 2 bytes within the
+    // free space and the room of the definition of the same name. A set of
+    // a definition that fits fails only for lack of memory.
+    bool fits(const char* s) const;
     // Deletes the definition of the name of s; returns the free space.
     uint16_t remove(const char* s);
     // Bytes from the list's terminating zero byte to the end of the block;
@@ -69,6 +73,9 @@ private:
     EnvBlock(const EnvBlock&);
     EnvBlock& operator=(const EnvBlock&);
     char* listEnd() const;
+    // The free space plus that of old, the definition a new one replaces
+    // (or null); 0 for a copy without a list end.
+    uint32_t roomReplacing(const char* old) const;
     // Closes the gap of the definition at q inside the list.
     void removeAt(char* q);
 };

@@ -97,10 +97,6 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
     if (!work)
         return abortWith(kNoMemory);
     copyBytes(work, stored, (uint16_t)(storedLength + 1));
-    // The room the block offers the new definition: the free space plus
-    // that of the definition it replaces; none in a copy without a list end.
-    uint16_t freeNow = block->freeSpace();
-    uint32_t room = freeNow ? (uint32_t)freeNow + storedLength + 1 : 0;
 
     // find matched the name and its "=": the value begins right behind.
     char* value = work + sizeof kPathName;
@@ -109,10 +105,8 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
         freeBytes(work);
         return abortWith(kNoMemory);
     }
-    uint32_t need = (uint32_t)strLength(work) + 2;
-    bool kept = block->set(work) != 0;
+    // A set that fails leaves the old definition as it was.
+    const char* failure = block->set(work) ? 0 : block->fits(work) ? kNoMemory : kNoRoom;
     freeBytes(work);
-    if (!kept)  // set leaves the old definition as it was
-        return abortWith(need > room ? kNoRoom : kNoMemory);
-    return EditResult::Continue;
+    return failure ? abortWith(failure) : EditResult::Continue;
 }
