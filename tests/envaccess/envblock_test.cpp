@@ -208,6 +208,9 @@ TEST_P(EnvBlockList, EditsTheCopy)
 {
     const ListCase& c = GetParam();
     Loaded b(c.before, c.size);
+    if (c.isSet && *c.arg) {
+        EXPECT_EQ(b.block->fits(c.arg), c.result != 0) << c.why;
+    }
     uint16_t got = c.isSet ? b.block->set(c.arg) : b.block->remove(c.arg);
     EXPECT_EQ(got, c.result) << c.why;
     EXPECT_EQ(b.list(), c.after) << c.why;
@@ -273,6 +276,7 @@ TEST(EnvBlockUnterminated, IsReadOnlyAndNeverWalksPastTheEnd)
     EXPECT_STREQ(block->find("PATH"), "PATH=C:\\DOS;C:\\B");
     EXPECT_EQ(block->freeSpace(), 0);
     EXPECT_EQ(endOfList(block->entries()), block->entries() + 17);
+    EXPECT_FALSE(block->fits("A=1"));
     EXPECT_EQ(block->set("A=1"), 0);
     EXPECT_EQ(block->remove("PATH"), 0);
     block->save();
@@ -319,6 +323,7 @@ TEST(EnvBlockSet, NoMemoryForTheUpperCaseCopyStoresNothing)
 {
     Loaded b({"A=1", "B=2"}, 32);
     b.dos.failAllocationsAfter(0);
+    EXPECT_TRUE(b.block->fits("A=22"));
     EXPECT_EQ(b.block->set("A=22"), 0);
     EXPECT_EQ(b.list(), (Defs{"A=1", "B=2"}));
 }
