@@ -6,17 +6,20 @@ namespace {
 const uint16_t kMaxParentSteps = 64;
 
 // The environment a PSP records, or the block after the PSP's own block
-// when it records none.
+// when it records none; 0 unless that block belongs to the PSP.
 Segment environmentOf(Segment psp)
 {
     Segment env = peekWord(psp, kPspEnvironment);
-    if (env)
-        return env;
-    Segment next = nextArenaBlock((Segment)(psp - 1));
-    return next ? (Segment)(next + 1) : 0;
+    if (!env) {
+        Segment next = nextArenaBlock((Segment)(psp - 1));
+        env = next ? (Segment)(next + 1) : 0;
+    }
+    return env && ownedBy(env, psp) ? env : 0;
 }
 
 // The first way: the first block in the arena owned by a self-parented PSP.
+// Its owner is the shell: the block need not be the one that holds the PSP
+// (Enhanced DR-DOS puts a small block of the shell in front of it).
 Segment rootByArena()
 {
     Segment m = firstArenaSegment();
@@ -24,10 +27,8 @@ Segment rootByArena()
         m = nextArenaBlock(m);
         if (!m)
             return 0;
-        if (!ownedByRootShell(m))
-            continue;
-        // The shell's PSP begins right behind this MCB.
-        return environmentOf((Segment)(m + 1));
+        if (ownedByRootShell(m))
+            return environmentOf(peekWord(m, kMcbOwner));
     }
 }
 
@@ -60,6 +61,11 @@ Segment nextArenaBlock(Segment mcb)
     uint32_t next = (uint32_t)mcb + peekWord(mcb, kMcbSize) + 1;
     // Past FFFFh the chain would wrap to low memory: a damaged arena.
     return next > 0xFFFF ? 0 : (Segment)next;
+}
+
+bool ownedBy(Segment block, Segment psp)
+{
+    return peekWord((Segment)(block - 1), kMcbOwner) == psp;
 }
 
 bool ownedByRootShell(Segment mcb)

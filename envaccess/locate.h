@@ -5,6 +5,11 @@
 // ends the chain), owner PSP at 1, size in paragraphs at 3. A PSP records its
 // parent's PSP at 16h (the root shell names itself) and its environment
 // segment at 2Ch (0 when none is recorded).
+//
+// A block is taken for a program's environment only when its MCB names that
+// program's PSP as owner, as every DOS measured does for a shell's
+// environment: a stale PSP field then never leads to a free block or to
+// another program's memory.
 #ifndef ENVACCESS_LOCATE_H
 #define ENVACCESS_LOCATE_H
 
@@ -28,9 +33,13 @@ Segment nextArenaBlock(Segment mcb);
 // True when the block of mcb belongs to a PSP that names itself as parent.
 // A free block (owner 0) never does.
 bool ownedByRootShell(Segment mcb);
-// Environment of the root command interpreter, or 0. Walks the arena first;
-// where the arena holds no self-parented owner (DOSBox keeps its shell in
-// front of the first MCB), follows the parent chain from this program's PSP.
+// True when the MCB in front of block names psp as the block's owner.
+bool ownedBy(Segment block, Segment psp);
+// Environment of the root command interpreter, or 0. Walks the arena for the
+// first block owned by a self-parented PSP and reads that PSP, the block's
+// owner; where the arena shows no such owner (DOSBox keeps its shell in
+// front of the first MCB) or its environment is not its own, follows the
+// parent chain from this program's PSP.
 Segment rootEnvSegment();
 // Environment of the parent process, or 0.
 Segment parentEnvSegment();

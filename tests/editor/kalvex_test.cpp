@@ -413,11 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // The environment block cannot be used: a message, no write, exit code 2.
+enum BlockOwner { kTheShell, kNobody, kTheProgram };
+
 struct UnusableCase {
     const char* why;
     std::vector<std::string> args;
     int allocations;  // allocations that succeed; -1: all
     bool damageMcb;   // the parent's block loses its MCB signature
+    BlockOwner owner; // what the MCB of the parent's block names
 };
 
 PRINT_CASE_AS_WHY(UnusableCase)
@@ -435,6 +438,8 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
     Arena arena = buildArena(dos, spec);
     if (c.damageMcb)
         dos.byteAt((Segment)(arena.parentEnv - 1), 0) = 0;
+    if (c.owner != kTheShell)
+        dos.pokeWord((Segment)(arena.parentEnv - 1), 1, c.owner == kNobody ? 0 : arena.programPsp);
     dos.failAllocationsAfter(c.allocations);
     dos.setInput("A=1\n");
 
@@ -448,10 +453,12 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unusable,
-    testing::Values(UnusableCase{"no memory for the object", {}, 0, false},
-                    UnusableCase{"no memory for the copy", {"-e", "A=1"}, 1, false},
+    testing::Values(UnusableCase{"no memory for the object", {}, 0, false, kTheShell},
+                    UnusableCase{"no memory for the copy", {"-e", "A=1"}, 1, false, kTheShell},
                     UnusableCase{
-                        "no MCB in front of the parent's block", {"-x", "-e", "A=1"}, -1, true}),
+                        "no MCB in front of the parent's block", {"-x", "-e", "A=1"}, -1, true, kTheShell},
+                    UnusableCase{"the parent's block is free memory", {"-e", "A=1"}, -1, false, kNobody},
+                    UnusableCase{"the parent's block is the program's", {}, -1, false, kTheProgram}),
     CaseName());
 
 TEST(UnusableHelp, HelpNeedsNoBlock)

@@ -47,12 +47,12 @@ TEST(EnvBlockLoad, CopiesTheBlockAndWritesNothing)
     EXPECT_EQ(b.list(), (Defs{"PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM"}));
     EXPECT_EQ(b.block->freeSpace(), 64 - 12 - 23);
     EXPECT_TRUE(b.dos.writes.empty());
-    // Of the environment's MCB and block, exactly the size word, the
-    // signature and the block itself are read.
+    // Of the environment's MCB and block, exactly the signature, the owner
+    // and size words and the block itself are read.
     uint32_t mcb = SimDos::linear((Segment)(b.arena.rootEnv - 1), 0);
     for (const MemoryAccess& r : b.dos.reads) {
         if (r.address >= mcb && r.address < mcb + 16 + 64) {
-            EXPECT_TRUE(r.address == mcb || r.address == mcb + 3 ||
+            EXPECT_TRUE(r.address == mcb || r.address == mcb + 1 || r.address == mcb + 3 ||
                         (r.address == mcb + 16 && r.length == 64))
                 << std::hex << r.address;
         }
@@ -153,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"the MCB records 4096 paragraphs",
                      [](SimDos& d, const Arena& a) {
                          d.pokeWord((Segment)(a.rootEnv - 1), kMcbSize, 4096);
+                     }},
+        UnusableCase{"the block is free memory",
+                     [](SimDos& d, const Arena& a) { d.pokeWord((Segment)(a.rootEnv - 1), kMcbOwner, 0); }},
+        UnusableCase{"the block belongs to another program",
+                     [](SimDos& d, const Arena& a) {
+                         d.pokeWord((Segment)(a.rootEnv - 1), kMcbOwner, a.programPsp);
                      }},
         UnusableCase{"no memory for the copy", [](SimDos& d, const Arena&) { d.failAllocationsAfter(1); }},
         UnusableCase{"no memory for the object", [](SimDos& d, const Arena&) { d.failAllocationsAfter(0); }}), CaseName());

@@ -4,10 +4,15 @@
 
 #include "tests/casename.h"
 
+#include <cctype>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "envaccess/envblock.h"
 #include "simdos/arena.h"
+#include "simdos/layouts.h"
 #include "simdos/simdos.h"
 
 namespace {
@@ -63,30 +68,42 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"the first block in chain order after the first one decides",
                    [](SimDos& dos) {
                        chain(dos, {{'M', 0x0101, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0121, 0xF},
-                                   {'M', 0x0131, 0xF}, {'Z', 0x0141, 0xF}});
-                       dos.psp(0x0101, 0x0101, 0x7000);  // never tested: the first block
-                       dos.psp(0x0111, 0x0101, 0x7100);
-                       dos.psp(0x0121, 0x0101, 0x7200);
-                       dos.psp(0x0131, 0x0131, 0x7300);
+                                   {'M', 0x0131, 0xF}, {'M', 0x0131, 0xF}, {'M', 0x0121, 0xF},
+                                   {'Z', 0x0000, 0xF}});
+                       dos.psp(0x0101, 0x0101, 0x0161);  // never tested: the first block
+                       dos.psp(0x0111, 0x0101, 0x0161);
+                       dos.psp(0x0121, 0x0101, 0x0151);
+                       dos.psp(0x0131, 0x0131, 0x0141);
                        dos.psp(kProgram, 0x0121, 0x7500);
                        dos.setCurrentPsp(kProgram);
                    },
-                   0x7300, 0x7200},
+                   0x0141, 0x0151},
         LocateCase{"the shell's block is the last one and records its environment",
                    [](SimDos& dos) {
-                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'Z', 0x0121, 0xF}});
-                       dos.psp(0x0121, 0x0121, 0x6000);
-                       dos.psp(0x0111, 0x0121, 0x6100);
-                       dos.setCurrentPsp(0x0111);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0121, 0xF}, {'Z', 0x0121, 0xF}});
+                       dos.psp(0x0121, 0x0121, 0x0111);
+                       dos.psp(kProgram, 0x0121, 0x7500);
+                       dos.setCurrentPsp(kProgram);
                    },
-                   0x6000, 0x6000},
+                   0x0111, 0x0111},
+        LocateCase{"the PSP is read at the owner, not behind the first block it owns",
+                   [](SimDos& dos) {
+                       // A small block of the shell in front of its PSP block.
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0121, 0xF}, {'M', 0x0121, 0xF},
+                                   {'M', 0x0121, 0xF}, {'Z', 0x0000, 0xF}});
+                       dos.psp(0x0111, 0x0111, 0x0141);  // no PSP: what a wrong reading finds
+                       dos.psp(0x0121, 0x0121, 0x0131);
+                       dos.psp(kProgram, 0x0121, 0x7500);
+                       dos.setCurrentPsp(kProgram);
+                   },
+                   0x0131, 0x0131},
         LocateCase{"a damaged signature is tested, what lies behind it never",
                    [](SimDos& dos) {
                        chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'X', 0x0121, 0xF},
-                                   {'Z', 0x0131, 0xF}});
+                                   {'M', 0x0131, 0xF}, {'Z', 0x0131, 0xF}});
                        dos.psp(0x0111, 0x0121, 0x6100);
                        dos.psp(0x0121, 0x0111, 0x6200);
-                       dos.psp(0x0131, 0x0131, 0x6300);  // behind the damage
+                       dos.psp(0x0131, 0x0131, 0x0141);  // behind the damage
                        dos.setCurrentPsp(0);
                    },
                    0, 0},
@@ -94,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SimDos& dos) {
                        chain(dos, {{'M', 0x0008, 0xF}, {'X', 0x0111, 0xF}});
                        dos.psp(0x0111, 0x0111, 0x6100);
+                       dos.mcb(0x60FF, 'Z', 0x0111, 0x10);
                        dos.setCurrentPsp(0x0111);
                    },
                    0x6100, 0x6100},
@@ -117,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SimDos& dos) {
                        chain(dos, {{'M', 0x0008, 0xF}, {'M', kFreeOwner, 0xF}, {'Z', 0x0121, 0xF}});
                        dos.psp(0x0121, 0x0121, 0x6200);
+                       dos.mcb(0x61FF, 'Z', 0x0121, 0x10);
                        dos.setCurrentPsp(0);
                    },
                    0x6200, 0},
@@ -131,9 +150,54 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SimDos& dos) {
                        chain(dos, {{'M', 0x0008, 0xF}, {'Z', 0x0111, 0xF}});
                        dos.psp(0x0111, 0, 0x6100);
+                       dos.mcb(0x60FF, 'Z', 0x0111, 0x10);
                        dos.setCurrentPsp(0x0111);
                    },
                    0, 0}), CaseName());
+
+// A stale environment field must never lead to memory the shell does not
+// own: a free block, or a block of another program.
+INSTANTIATE_TEST_SUITE_P(
+    NotTheShells, Locators,
+    testing::Values(
+        LocateCase{"a free block behind a stale field",
+                   [](SimDos& dos) {
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', kFreeOwner, 0xF},
+                                   {'Z', kFreeOwner, 0xF}});
+                       dos.psp(0x0111, 0x0111, 0x0121);
+                       dos.psp(kProgram, 0x0111, 0x7500);
+                       dos.setCurrentPsp(kProgram);
+                   },
+                   0, 0},
+        LocateCase{"the parent's field names the program's own block",
+                   [](SimDos& dos) {
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0111, 0xF},
+                                   {'M', 0x0131, 0xF}, {'Z', kProgram, 0xF}});
+                       dos.psp(0x0111, 0x0111, 0x0121);
+                       dos.psp(0x0131, 0x0111, 0x0141);  // stale: the program's copy
+                       dos.psp(kProgram, 0x0131, 0x0141);
+                       dos.setCurrentPsp(kProgram);
+                   },
+                   0x0121, 0},
+        LocateCase{"no environment recorded and the block behind belongs to another",
+                   [](SimDos& dos) {
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0131, 0xF},
+                                   {'Z', 0x0131, 0xF}});
+                       dos.psp(0x0111, 0x0111, 0);
+                       dos.psp(0x0131, 0x0111, 0);
+                       dos.setCurrentPsp(0x0131);
+                   },
+                   0, 0},
+        LocateCase{"the arena's shell fails, the one its parents lead to is taken",
+                   [](SimDos& dos) {
+                       dos.psp(0x0080, 0x0080, 0x0093);
+                       dos.mcb(0x0092, 'M', 0x0080, 0x44);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'Z', kFreeOwner, 0xF}});
+                       dos.psp(0x0111, 0x0111, 0x0121);  // its environment was freed
+                       dos.psp(kProgram, 0x0080, 0x7500);
+                       dos.setCurrentPsp(kProgram);
+                   },
+                   0x0093, 0x0093}), CaseName());
 
 // The second way, for shells the arena does not show: up the parent chain.
 INSTANTIATE_TEST_SUITE_P(
@@ -143,38 +207,41 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SimDos& dos) {
                        dos.psp(0x0080, 0x0080, 0x0093);
                        dos.mcb(0x0092, 'M', 0x0080, 0x44);
-                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'Z', 0x0000, 0xF}});
-                       dos.psp(0x0111, 0x0080, 0x0900);  // a secondary shell
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0111, 0xF},
+                                   {'Z', 0x0000, 0xF}});
+                       dos.psp(0x0111, 0x0080, 0x0121);  // a secondary shell
                        dos.psp(kProgram, 0x0111, 0x0A00);
                        dos.setCurrentPsp(kProgram);
                    },
-                   0x0093, 0x0900},
+                   0x0093, 0x0121},
         LocateCase{"a cycle in the parent chain ends the search",
                    [](SimDos& dos) {
-                       chain(dos, {{'M', 0x0008, 0xF}, {'Z', 0x0000, 0xF}});
-                       dos.psp(0x0300, 0x0400, 0x0900);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0300, 0xF}, {'Z', 0x0000, 0xF}});
+                       dos.psp(0x0300, 0x0400, 0x0111);
                        dos.psp(0x0400, 0x0300, 0x0A00);
                        dos.psp(kProgram, 0x0300, 0x0B00);
                        dos.setCurrentPsp(kProgram);
                    },
-                   0, 0x0900},
+                   0, 0x0111},
         LocateCase{"a chain that ends in 0 finds nothing",
                    [](SimDos& dos) {
-                       chain(dos, {{'M', 0x0008, 0xF}, {'Z', 0x0000, 0xF}});
-                       dos.psp(0x0300, 0, 0x0900);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0300, 0xF}, {'Z', 0x0000, 0xF}});
+                       dos.psp(0x0300, 0, 0x0111);
                        dos.psp(kProgram, 0x0300, 0x0B00);
                        dos.setCurrentPsp(kProgram);
                    },
-                   0, 0x0900},
+                   0, 0x0111},
         LocateCase{"the shell found by its parents records no environment",
                    [](SimDos& dos) {
-                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0000, 0xF}, {'M', 0x0000, 0xF},
-                                   {'Z', 0x0000, 0xF}});
-                       dos.psp(0x0111, 0x0111, 0);  // owner field free: the arena misses it
-                       dos.psp(kProgram, 0x0111, 0x0B00);
+                       // In front of the first MCB, its block and then its environment.
+                       dos.psp(0x0080, 0x0080, 0);
+                       dos.mcb(0x007F, 'M', 0x0080, 0x12);
+                       dos.mcb(0x0092, 'M', 0x0080, 0x44);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'Z', 0x0000, 0xF}});
+                       dos.psp(kProgram, 0x0080, 0x0B00);
                        dos.setCurrentPsp(kProgram);
                    },
-                   0x0121, 0x0121}), CaseName());
+                   0x0093, 0x0093}), CaseName());
 
 TEST(Locators, NeverTouchTheInterruptTable)
 {
@@ -190,5 +257,43 @@ TEST(Locators, NeverTouchTheInterruptTable)
     for (const MemoryAccess& r : dos.reads)
         EXPECT_GE(r.address, 0x400u) << std::hex << r.address;
 }
+
+// Every arena measured on a real DOS, the program run from the primary
+// shell and from a secondary one.
+class MeasuredLayouts : public testing::TestWithParam<std::tuple<size_t, bool>> {};
+
+TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
+{
+    const Layout& layout = measuredLayouts()[std::get<0>(GetParam())];
+    bool secondary = std::get<1>(GetParam());
+    SimDos dos;
+    Arena a = buildLayout(dos, layout, secondary);
+    ASSERT_EQ(a.parentEnv == a.rootEnv, !secondary);
+    EXPECT_EQ(rootEnvSegment(), a.rootEnv);
+    EXPECT_EQ(parentEnvSegment(), a.parentEnv);
+
+    RootEnvBlock root;
+    ParentEnvBlock parent;
+    EXPECT_EQ(root.segment, a.rootEnv);
+    EXPECT_EQ(root.size, a.rootBytes);
+    EXPECT_EQ(parent.segment, a.parentEnv);
+    EXPECT_EQ(parent.size, a.parentBytes);
+    EXPECT_STREQ(root.find("PATH"), "PATH=C:\\FIRST");
+    EXPECT_TRUE(dos.writes.empty());
+}
+
+std::string layoutName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
+{
+    std::string name;
+    for (const char* p = measuredLayouts()[std::get<0>(info.param)].name; *p; ++p)
+        if (std::isalnum((unsigned char)*p))
+            name += *p;
+    return name + (std::get<1>(info.param) ? "_secondary" : "_primary");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, MeasuredLayouts,
+                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
+                                          testing::Bool()),
+                         layoutName);
 
 }  // namespace

@@ -155,25 +155,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
 }), CaseName());
 
 // Nothing proves a block: a broken MCB in front of the parent's environment,
-// no memory for the object, no memory for its copy.
+// a block the parent does not own, no memory for the object, no memory for
+// its copy.
 TEST(Qorin, UnusableBlockWritesNothing)
 {
+    enum Owner { kShells, kFree, kProgramsOwn };
     struct {
         int mcbSignature;  // -1: left as it is
+        Owner owner;       // of the parent's block
         int allocations;   // -1: never fail
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {'X', -1, {"C:\\X"}, kVersion},
-        {-1, 0, {"-d", "C:\\DOS"}, kVersion},
-        {-1, 1, {"C:\\X"}, kVersion},
-        {'X', -1, {}, kVersion + kHint},
+        {'X', kShells, -1, {"C:\\X"}, kVersion},
+        {-1, kFree, -1, {"C:\\X"}, kVersion},
+        {-1, kProgramsOwn, -1, {"-d", "C:\\DOS"}, kVersion},
+        {-1, kShells, 0, {"-d", "C:\\DOS"}, kVersion},
+        {-1, kShells, 1, {"C:\\X"}, kVersion},
+        {'X', kShells, -1, {}, kVersion + kHint},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(c.out + std::to_string(c.args.size()));
+        SCOPED_TRACE(c.out + std::to_string(c.args.size()) + " owner " + std::to_string(c.owner));
         Machine run;
+        Segment mcb = (Segment)(run.arena.parentEnv - 1);
         if (c.mcbSignature >= 0)
-            run.dos.byteAt((Segment)(run.arena.parentEnv - 1), 0) = (uint8_t)c.mcbSignature;
+            run.dos.byteAt(mcb, 0) = (uint8_t)c.mcbSignature;
+        if (c.owner != kShells)
+            run.dos.pokeWord(mcb, 1, c.owner == kFree ? 0 : run.arena.programPsp);
         run.dos.failAllocationsAfter(c.allocations);
         EXPECT_EQ(run(c.args), 2);
         EXPECT_EQ(run.dos.out, crlf(c.out));
