@@ -2,8 +2,8 @@
 
 namespace {
 
-const uint8_t M = 'M';
-const uint8_t Z = 'Z';
+const uint8_t M = SimDos::kMore;
+const uint8_t Z = SimDos::kLast;
 const Segment kSystem = 0x0008;
 const Segment kFree = 0x0000;
 // The copy of its parent's environment that DOS gives a new program.

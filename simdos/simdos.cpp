@@ -3,11 +3,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "envaccess/locate.h"
-
 namespace {
 
 SimDos* gCurrent = nullptr;
+
+// The layout DOS documents, stated here in the fixture's own words so that
+// the tests check the code against DOS, not against its own constants.
+const uint16_t kMcbSignatureAt = 0;
+const uint16_t kMcbOwnerAt = 1;
+const uint16_t kMcbParagraphsAt = 3;
+const uint16_t kPspParentAt = 0x16;
+const uint16_t kPspEnvironmentAt = 0x2C;
 
 // Where the list of lists lies; the word in front of it names the first MCB.
 const Segment kListOfListsSegment = 0x0070;
@@ -91,17 +97,17 @@ std::string SimDos::bytesAt(Segment segment, uint16_t offset, uint32_t n) const
 
 void SimDos::mcb(Segment at, uint8_t signature, Segment owner, uint16_t paragraphs)
 {
-    byteAt(at, kMcbSignature) = signature;
-    pokeWord(at, kMcbOwner, owner);
-    pokeWord(at, kMcbSize, paragraphs);
+    byteAt(at, kMcbSignatureAt) = signature;
+    pokeWord(at, kMcbOwnerAt, owner);
+    pokeWord(at, kMcbParagraphsAt, paragraphs);
 }
 
 void SimDos::psp(Segment at, Segment parent, Segment environment)
 {
     byteAt(at, 0) = 0xCD;  // INT 20h, as DOS puts it there
     byteAt(at, 1) = 0x20;
-    pokeWord(at, kPspParent, parent);
-    pokeWord(at, kPspEnvironment, environment);
+    pokeWord(at, kPspParentAt, parent);
+    pokeWord(at, kPspEnvironmentAt, environment);
 }
 
 void SimDos::envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,

@@ -41,6 +41,9 @@ public:
     void pokeBytes(Segment segment, uint16_t offset, const std::string& bytes);
     std::string bytesAt(Segment segment, uint16_t offset, uint32_t n) const;
 
+    // MCB signatures as DOS writes them: another block follows, or the last.
+    static const uint8_t kMore = 'M';
+    static const uint8_t kLast = 'Z';
     // An MCB at mcb: signature, owner, size in paragraphs.
     void mcb(Segment mcb, uint8_t signature, Segment owner, uint16_t paragraphs);
     // A PSP at psp with its parent and environment fields.
