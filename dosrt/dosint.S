@@ -10,7 +10,10 @@ int21:
     pushl %ebp
     pushl %eax              // the struct, for after the call
     movl %eax, %ebp
-    pushw 14(%ebp)          // flags, the carry flag preset
+    pushfw                  // the program's own flags, IF as it was,
+    popw %ax
+    orw 14(%ebp), %ax       // with the preset carry flag added
+    pushw %ax
     popfw
     movw 0(%ebp), %ax
     movw 2(%ebp), %bx

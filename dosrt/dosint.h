@@ -6,13 +6,14 @@
 #include <stdint.h>
 
 const uint16_t kCarryFlag = 0x0001;
+const uint16_t kInterruptFlag = 0x0200;
 
 // What INT 21h is handed, and what it hands back. The field order is the
 // layout that dosint.S reads and writes.
 struct DosRegs {
     uint16_t ax, bx, cx, dx, si, di;
     uint16_t es;     // out only
-    uint16_t flags;  // in: loaded before the call; out: as DOS left them
+    uint16_t flags;  // in: added to the program's own; out: as DOS left them
     // DOS sets the carry flag when a function fails.
     bool failed() const { return (flags & kCarryFlag) != 0; }
 };
@@ -28,9 +29,18 @@ inline DosRegs dosRegs(uint8_t function, uint8_t sub = 0)
     return r;
 }
 
-// Loads the registers from regs, calls INT 21h and stores every register
-// and the flags back into regs. Restores what the compiler relies on: ES =
-// DS, the direction flag clear, the upper half of ESP zero.
+// Loads the registers from regs, and the program's own flags (IF as it was)
+// with those of regs added; calls INT 21h and stores every register and the
+// flags back into regs. Restores what the compiler relies on: ES = DS, the
+// direction flag clear, the upper half of ESP zero.
 extern "C" void int21(DosRegs* regs);
+
+// The flags register as the program has it now.
+inline uint16_t cpuFlags()
+{
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    return flags;
+}
 
 #endif
