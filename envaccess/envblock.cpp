@@ -38,18 +38,6 @@ const char* endOfList(const char* p)
     return p;
 }
 
-char* upperName(const char* s)
-{
-    uint16_t n = strLength(s);
-    char* copy = static_cast<char*>(allocBytes((size_t)n + 1));
-    if (!copy)
-        return 0;
-    copyBytes(copy, s, (uint16_t)(n + 1));
-    for (char* p = copy; *p && *p != '='; ++p)
-        *p = asciiUpper(*p);
-    return copy;
-}
-
 void* EnvBlock::operator new(size_t n) noexcept { return allocBytes(n); }
 void EnvBlock::operator delete(void* p) noexcept { freeBytes(p); }
 
@@ -135,11 +123,6 @@ uint32_t EnvBlock::roomReplacing(const char* old) const
     return free ? (uint32_t)free + (old ? strLength(old) + 1 : 0) : 0;
 }
 
-bool EnvBlock::fits(const char* s) const
-{
-    return (uint32_t)__builtin_strlen(s) + 1 < roomReplacing(find(s));
-}
-
 uint16_t EnvBlock::set(const char* s)
 {
     if (!s || !*s)
@@ -151,15 +134,14 @@ uint16_t EnvBlock::set(const char* s)
     // old definition stays as it is when the new one does not fit.
     if (need >= room)
         return 0;
-    char* upper = upperName(s);
-    if (!upper)
-        return 0;
     if (old)
         removeAt(const_cast<char*>(old));
+    // s lies outside the copy, so the move above left it whole.
     char* end = listEnd();
-    copyBytes(end, upper, (uint16_t)need);
+    copyBytes(end, s, (uint16_t)need);
     end[need] = 0;
-    freeBytes(upper);
+    for (char* p = end; *p && *p != '='; ++p)
+        *p = asciiUpper(*p);
     return (uint16_t)(room - need);
 }
 

@@ -38,16 +38,12 @@ public:
     // The stored definition of the name of s (its part before the first
     // "="), or null. Points into the copy until the next set or remove.
     const char* find(const char* s) const;
-    // Stores s at the end of the list, its name upper-cased, in place of a
-    // definition of the same name. Returns the free space left, or 0 when s
-    // was not stored; then the list is exactly as before. A null or empty s
-    // changes nothing and returns the free space. s must not lie inside the
-    // copy.
+    // Stores s at the end of the list, its name upper-cased (a-z, byte by
+    // byte), in place of a definition of the same name. Returns the free
+    // space left, or 0 when s did not fit (see above); then the list is
+    // exactly as before. A null or empty s changes nothing and returns the
+    // free space. s must not lie inside the copy.
     uint16_t set(const char* s);
-    // True when s has room in the block: its length plus 2 bytes within the
-    // free space and the room of the definition of the same name. A set of
-    // a definition that fits fails only for lack of memory.
-    bool fits(const char* s) const;
     // Deletes the definition of the name of s; returns the free space.
     uint16_t remove(const char* s);
     // Bytes from the list's terminating zero byte to the end of the block;
@@ -97,8 +93,5 @@ public:
 // Internal to the definition list, exposed for the tests.
 // The terminating zero byte of the list that begins at p.
 const char* endOfList(const char* p);
-// A new copy of s with a-z before the first "=" upper-cased; null without
-// memory. Release it with freeBytes.
-char* upperName(const char* s);
 
 #endif

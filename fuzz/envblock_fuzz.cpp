@@ -36,9 +36,9 @@ void runStep(EnvBlock& block, ListModel& model, Step step, const std::string& s)
         CHECK(block.remove(s.c_str()) == model.remove(s));
         break;
     case kSetWithoutMemory:
-        // Nothing can be stored; an empty string still gives the free space.
+        // set takes no memory: the same as with a heap.
         SimDos::current().failAllocationsAfter(0);
-        CHECK(block.set(s.c_str()) == (s.empty() ? model.freeSpace() : 0));
+        CHECK(block.set(s.c_str()) == model.set(s));
         SimDos::current().failAllocationsAfter(-1);
         break;
     }

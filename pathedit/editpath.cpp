@@ -10,7 +10,6 @@
 
 namespace {
 
-
 const char kNoPath[] = "PATH環境変数がみつかりません。処理を中断します。\n";
 const char kTooLong[] = "PATHの長さが処理限界を越えます。処理を中断します。\n";
 const char kNoRoom[] = "環境変数領域が足りません。処理を中断します。\n";
@@ -105,8 +104,8 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
         freeBytes(work);
         return abortWith(kNoMemory);
     }
-    // A set that fails leaves the old definition as it was.
-    const char* failure = block->set(work) ? 0 : block->fits(work) ? kNoMemory : kNoRoom;
+    // A set that does not fit leaves the old definition as it was.
+    bool fitted = block->set(work) != 0;
     freeBytes(work);
-    return failure ? abortWith(failure) : EditResult::Continue;
+    return fitted ? EditResult::Continue : abortWith(kNoRoom);
 }

@@ -214,13 +214,18 @@ TEST_P(EnvBlockList, EditsTheCopy)
 {
     const ListCase& c = GetParam();
     Loaded b(c.before, c.size);
-    if (c.isSet && *c.arg) {
-        EXPECT_EQ(b.block->fits(c.arg), c.result != 0) << c.why;
-    }
+    std::string copyBefore(b.block->buffer, c.size);
+    uint16_t freeBefore = b.block->freeSpace();
     uint16_t got = c.isSet ? b.block->set(c.arg) : b.block->remove(c.arg);
     EXPECT_EQ(got, c.result) << c.why;
     EXPECT_EQ(b.list(), c.after) << c.why;
-    EXPECT_EQ(b.block->freeSpace(), got ? got : b.block->freeSpace()) << c.why;
+    if (got) {
+        EXPECT_EQ(b.block->freeSpace(), got) << c.why;
+    } else {
+        // Not stored: every byte of the copy as it was.
+        EXPECT_EQ(b.block->freeSpace(), freeBefore) << c.why;
+        EXPECT_EQ(std::string(b.block->buffer, c.size), copyBefore) << c.why;
+    }
     EXPECT_TRUE(b.dos.writes.empty()) << c.why;
 }
 
@@ -282,7 +287,6 @@ TEST(EnvBlockUnterminated, IsReadOnlyAndNeverWalksPastTheEnd)
     EXPECT_STREQ(block->find("PATH"), "PATH=C:\\DOS;C:\\B");
     EXPECT_EQ(block->freeSpace(), 0);
     EXPECT_EQ(endOfList(block->entries()), block->entries() + 17);
-    EXPECT_FALSE(block->fits("A=1"));
     EXPECT_EQ(block->set("A=1"), 0);
     EXPECT_EQ(block->remove("PATH"), 0);
     block->save();
@@ -303,12 +307,11 @@ TEST(EnvBlockUnterminated, LastDefinitionEndsOnTheLastByte)
     delete block;
 }
 
-TEST(UpperName, UpperCasesTheNameBytewise)
+TEST(EnvBlockSet, UpperCasesTheNameBytewise)
 {
-    SimDos dos;
     struct {
         const char* in;
-        const char* out;
+        const char* stored;
     } cases[] = {
         {"foo=Bar=baz", "FOO=Bar=baz"},
         {"noequals", "NOEQUALS"},
@@ -317,21 +320,20 @@ TEST(UpperName, UpperCasesTheNameBytewise)
         {"\x82\x81=a", "\x82\x81=a"},
     };
     for (auto& c : cases) {
-        char* u = upperName(c.in);
-        EXPECT_STREQ(u, c.out);
-        freeBytes(u);
+        Loaded b({"A=1"}, 32);
+        std::string arg = c.in;
+        EXPECT_NE(b.block->set(arg.c_str()), 0) << c.in;
+        EXPECT_EQ(b.list(), (Defs{"A=1", c.stored})) << c.in;
+        EXPECT_EQ(arg, c.in) << "the argument stays as it was";
     }
-    dos.failAllocationsAfter(0);
-    EXPECT_EQ(upperName("a=b"), nullptr);
 }
 
-TEST(EnvBlockSet, NoMemoryForTheUpperCaseCopyStoresNothing)
+TEST(EnvBlockSet, NeedsNoMemory)
 {
     Loaded b({"A=1", "B=2"}, 32);
     b.dos.failAllocationsAfter(0);
-    EXPECT_TRUE(b.block->fits("A=22"));
-    EXPECT_EQ(b.block->set("A=22"), 0);
-    EXPECT_EQ(b.list(), (Defs{"A=1", "B=2"}));
+    EXPECT_EQ(b.block->set("a=22"), 32 - 4 - 5);
+    EXPECT_EQ(b.list(), (Defs{"B=2", "A=22"}));
 }
 
 }  // namespace

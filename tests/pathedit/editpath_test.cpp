@@ -202,17 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPathEdge, testing::ValuesIn(std::vector<Edge
      "an exact fit into the block"},
 }), CaseName());
 
-// Insert C:\UTIL allocates the working buffer, the two copies of one search
-// and the upper-cased definition that set stores.
+// Insert C:\UTIL allocates the working buffer and the two copies of one
+// search; set stores the result without memory of its own.
 TEST(EditPathMemory, MissingMemoryAbortsAndStoresNothing)
 {
-    for (int succeeding = 0; succeeding < 4; ++succeeding) {
+    for (int succeeding = 0; succeeding <= 3; ++succeeding) {
         SCOPED_TRACE(succeeding);
         Edit edit({kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt});
         edit.dos.failAllocationsAfter(succeeding);
-        EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Abort);
-        EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt}));
-        EXPECT_EQ(edit.dos.err, crlf(kNoMemoryMessage));
+        if (succeeding == 3) {
+            EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Continue);
+            EXPECT_EQ(definitionsOf(*edit.block),
+                      (Defs{kComspec, kPrompt, "PATH=C:\\UTIL;C:\\DOS;C:\\BIN"}));
+            EXPECT_EQ(edit.dos.err, "");
+        } else {
+            EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Abort);
+            EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt}));
+            EXPECT_EQ(edit.dos.err, crlf(kNoMemoryMessage));
+        }
         EXPECT_EQ(edit.dos.liveAllocations(), 2);
     }
 }
