@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "envaccess/envblock.h"
+#include "texts/qorin.h"
 
 // The definitions of the block's copy, in list order.
 inline std::vector<std::string> definitionsOf(const EnvBlock& block)
@@ -28,11 +29,12 @@ inline std::string crlf(const std::string& s)
     return r;
 }
 
-// Messages as the programs write them, before the line-feed rule.
-const char kNoPathMessage[] = "PATH環境変数がみつかりません。処理を中断します。\n";
-const char kTooLongMessage[] = "PATHの長さが処理限界を越えます。処理を中断します。\n";
-const char kNoRoomMessage[] = "環境変数領域が足りません。処理を中断します。\n";
-const char kNoMemoryMessage[] = "メモリが足りません。処理を中断します。\n";
-const char kNoEnvironmentMessage[] = "環境変数領域がみつかりません。処理を中断します。\n";
+// Messages as the programs write them, before the line-feed rule; from
+// tests/texts/qorin.json.
+constexpr const char* kNoPathMessage = texts::qorin::kNoPath;
+constexpr const char* kTooLongMessage = texts::qorin::kTooLong;
+constexpr const char* kNoRoomMessage = texts::qorin::kNoRoom;
+constexpr const char* kNoMemoryMessage = texts::qorin::kNoMemory;
+constexpr const char* kNoEnvironmentMessage = texts::qorin::kNoEnvironment;
 
 #endif

@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Every text KALVEX.COM and QORIN.COM write, from kalvex.json and qorin.json
+beside this file: the text, its stream, when it appears, its English meaning
+and the exit code of the run. The one source of the texts for the host
+tests (a generated C++ header), the DOSBox tests (this module) and
+docs/messages.md.
+
+    from texts import KALVEX, QORIN
+    KALVEX["banner"].dos()                 # Shift-JIS, CR LF, as DOS shows it
+    QORIN["already-exists"].dos(pathname=b"C:\\BIN")
+
+    texts.py header PROGRAM OUT.h      # the C++ header of one program
+    texts.py markdown                  # docs/messages.md, to standard output
+    texts.py check FILE                # exit 1 when FILE is not that page
+
+In a text, {name} stands for a part that the program fills in (an
+argument, a pathname); \\n is a line feed, which a DOS text stream writes as
+CR LF.
+"""
+
+import json
+import os
+import re
+import sys
+from dataclasses import dataclass
+from typing import Dict, List
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The programs' bytes: Shift-JIS, as the DOS build's -fexec-charset=CP932
+# makes them; this codec also maps the wave dash to 81 60.
+ENCODING = "shift_jis"
+STREAMS = {"output": "standard output", "error": "error stream"}
+PLACEHOLDER = re.compile(r"\{([a-z]+)\}")
+
+
+def _dos(data: bytes) -> bytes:
+    """A line feed as CR LF; a CR LF already there stays."""
+    return re.sub(rb"(?<!\r)\n", b"\r\n", data)
+
+
+@dataclass
+class Text:
+    id: str
+    stream: str  # "output" or "error"
+    when: str
+    exit: str
+    lines: List[str]  # the pieces of the text, each a line or less
+    meanings: List[str]  # the English meaning of each piece
+
+    @property
+    def text(self) -> str:
+        return "".join(self.lines)
+
+    @property
+    def parameters(self) -> List[str]:
+        return PLACEHOLDER.findall(self.text)
+
+    def bytes(self, **parts: bytes) -> bytes:
+        """The bytes the program writes, before the line-feed rule."""
+        missing = set(self.parameters) - set(parts)
+        if missing:
+            raise KeyError(f"{self.id} needs {', '.join(sorted(missing))}")
+        out = b""
+        pos = 0
+        for m in PLACEHOLDER.finditer(self.text):
+            out += self.text[pos:m.start()].encode(ENCODING) + parts[m.group(1)]
+            pos = m.end()
+        return out + self.text[pos:].encode(ENCODING)
+
+    def dos(self, **parts: bytes) -> bytes:
+        """The bytes that reach the stream, or the file it is redirected to."""
+        return _dos(self.bytes(**parts))
+
+    def screen_lines(self, **parts: bytes) -> List[bytes]:
+        """The text's lines as rows of the screen, without line ends."""
+        return self.dos(**parts).split(b"\r\n")[:-1]
+
+
+class Program:
+    def __init__(self, path: str):
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        self.source = os.path.basename(path)
+        self.name = data["program"]
+        self.file = data["file"]
+        self.data = data["data"]
+        self.texts: Dict[str, Text] = {}
+        for t in data["texts"]:
+            meanings = t["meaning"]
+            if len(meanings) != len(t["text"]):
+                raise ValueError(f"{path}: {t['id']}: one meaning per line of text")
+            if t["stream"] not in STREAMS:
+                raise ValueError(f"{path}: {t['id']}: stream is output or error")
+            self.texts[t["id"]] = Text(t["id"], t["stream"], t["when"], t["exit"], t["text"],
+                                       meanings)
+
+    def __getitem__(self, id: str) -> Text:
+        return self.texts[id]
+
+    def __iter__(self):
+        return iter(self.texts.values())
+
+
+KALVEX = Program(os.path.join(HERE, "kalvex.json"))
+QORIN = Program(os.path.join(HERE, "qorin.json"))
+PROGRAMS = {"kalvex": KALVEX, "qorin": QORIN}
+
+
+# --- the C++ header -------------------------------------------------------
+
+def _c_literal(data: bytes) -> str:
+    """A C string literal of exactly these bytes, whatever -fexec-charset says:
+    every byte outside printable ASCII as an octal escape."""
+    named = {0x09: "\\t", 0x0A: "\\n", 0x0D: "\\r", 0x22: '\\"', 0x5C: "\\\\"}
+    out = []
+    for b in data:
+        if b in named:
+            out.append(named[b])
+        elif 0x20 <= b < 0x7F:
+            out.append(chr(b))
+        else:
+            out.append(f"\\{b:03o}")
+    return '"' + "".join(out) + '"'
+
+
+def _lines_literal(text: Text, convert, indent: str) -> str:
+    """One literal piece per line of the text, each with its meaning."""
+    rows = []
+    last = len(text.lines) - 1
+    for i, (line, meaning) in enumerate(zip(text.lines, text.meanings)):
+        rows.append(f"{indent}{_c_literal(convert(line.encode(ENCODING)))}"
+                    + (";" if i == last else "") + (f"  // {meaning}" if meaning else ""))
+    return "\n".join(rows)
+
+
+def _camel(id: str) -> str:
+    return "".join(w.capitalize() for w in id.split("-"))
+
+
+def header(program: Program) -> str:
+    out = [f"// {program.name}'s texts, generated by tests/texts/texts.py from",
+           f"// tests/texts/{program.source}: edit that file, not this one.",
+           "// kName: the bytes the program writes; kNameCrLf: what reaches the",
+           "// stream, every line feed as CR LF. Shift-JIS bytes, spelled out.",
+           "#pragma once", "", "#include <string>", "",
+           f"namespace texts {{ namespace {program.name.lower()} {{", ""]
+    for t in program:
+        name = _camel(t.id)
+        out.append(f"// {STREAMS[t.stream]}; exit code {t.exit}. {t.when}")
+        if not t.parameters:
+            for suffix, convert in (("", lambda b: b), ("CrLf", _dos)):
+                out.append(f"inline constexpr char k{name}{suffix}[] =")
+                out.append(_lines_literal(t, convert, "    "))
+            out.append("")
+            continue
+        # A text with parts filled in: a function of those parts.
+        params = ", ".join(f"const std::string& {p}" for p in t.parameters)
+        pieces = PLACEHOLDER.split(t.text)  # text, name, text, name, ..., text
+        for suffix, convert in (("", lambda b: b), ("CrLf", _dos)):
+            terms = []
+            for i, piece in enumerate(pieces):
+                if i % 2:
+                    terms.append(piece)
+                else:
+                    terms.append(f"std::string({_c_literal(convert(piece.encode(ENCODING)))})")
+            fn = name[0].lower() + name[1:] + suffix
+            out.append(f"inline std::string {fn}({params}) {{ return {' + '.join(terms)}; }}")
+        out.append("")
+    ids = ", ".join(f'"{t.id}"' for t in program)
+    out += ["// Every text above, by its name in the data file.",
+            f"inline constexpr const char* kTextIds[] = {{{ids}}};", "",
+            "} }  // namespace texts::" + program.name.lower(), ""]
+    return "\n".join(out)
+
+
+# --- docs/messages.md -----------------------------------------------------
+
+def _shown(line: str) -> str:
+    """A line of text as a code span of a table: tabs and line ends spelled."""
+    body = line[:-1] if line.endswith("\n") else line
+    body = body.replace("\r", "\\r").replace("\t", "\\t").replace("|", "\\|")
+    end = " ⏎" if line.endswith("\n") else ""
+    return (f"`{body}`" if body else "(empty line)") + end
+
+
+def markdown() -> str:
+    out = [
+        "# What the programs write",
+        "",
+        "Every text of `KALVEX.COM` and `QORIN.COM`, with the stream it goes to,",
+        "when it appears, what it means and the exit code of the run. The texts",
+        "are Shift-JIS bytes (code page 932): a Japanese DOS, or DOS/V in its",
+        "Japanese mode, shows them as below; other code pages show other",
+        "characters (see the README). In the texts, `\\t` is a tab, ⏎ a line end",
+        "(CR LF on DOS), and a word in braces is filled in by the program.",
+        "",
+        "This page is generated from `tests/texts/kalvex.json` and",
+        "`tests/texts/qorin.json`, which the tests check the programs against:",
+        "edit those, then run `python3 tests/texts/texts.py markdown >",
+        "docs/messages.md`.",
+    ]
+    for program in (KALVEX, QORIN):
+        out += ["", f"## {program.name} (`{program.file}`)", "", program.data]
+        for t in program:
+            out += ["", f"### `{t.id}`", "",
+                    f"- stream: {STREAMS[t.stream]}",
+                    f"- when: {t.when}",
+                    f"- exit code: {t.exit}",
+                    "", "| text | meaning |", "|---|---|"]
+            for line, meaning in zip(t.lines, t.meanings):
+                out.append(f"| {_shown(line)} | {meaning} |")
+    return "\n".join(out) + "\n"
+
+
+def main(argv: List[str]) -> int:
+    if len(argv) == 3 and argv[0] == "header" and argv[1] in PROGRAMS:
+        text = header(PROGRAMS[argv[1]])
+        # Unchanged output keeps the tests from being rebuilt.
+        try:
+            with open(argv[2], encoding="utf-8") as f:
+                if f.read() == text:
+                    return 0
+        except FileNotFoundError:
+            pass
+        with open(argv[2], "w", encoding="utf-8") as f:
+            f.write(text)
+        return 0
+    if argv == ["markdown"]:
+        sys.stdout.write(markdown())
+        return 0
+    if len(argv) == 2 and argv[0] == "check":
+        with open(argv[1], encoding="utf-8") as f:
+            if f.read() == markdown():
+                return 0
+        print(f"{argv[1]} differs from the texts of tests/texts/*.json; write it anew with:\n"
+              f"    python3 tests/texts/texts.py markdown > {argv[1]}", file=sys.stderr)
+        return 1
+    print(__doc__.split("\n\n")[2], file=sys.stderr)
+    return 0 if argv in (["-h"], ["--help"]) else 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,149 @@
+// Each text of the data files, written by the program itself on the
+// simulated DOS: one run per text, whole streams and the exit code compared.
+// A text changed in the data file fails here until the program follows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/kalvex.h"
+#include "pathedit/qorin.h"
+#include "simdos/arena.h"
+#include "simdos/simdos.h"
+#include "tests/casename.h"
+#include "texts/kalvex.h"
+#include "texts/qorin.h"
+
+namespace {
+
+namespace k = texts::kalvex;
+namespace q = texts::qorin;
+
+using Defs = std::vector<std::string>;
+enum Program { kKalvex, kQorin };
+
+const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
+const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
+
+int run(Program program, std::vector<std::string> args)
+{
+    std::vector<char*> pointers;
+    for (std::string& a : args)
+        pointers.push_back(&a[0]);
+    pointers.push_back(nullptr);
+    uint16_t count = (uint16_t)args.size();
+    return program == kKalvex ? kalvexMain(pointers.data(), count)
+                              : qorinMain(pointers.data(), count);
+}
+
+// n short definitions: they fit into the secondary shell's small block.
+Defs manyDefinitions(int n)
+{
+    Defs defs;
+    for (int i = 0; i < n; ++i)
+        defs.push_back("V" + std::to_string(i) + "=x");
+    return defs;
+}
+
+// The definitions as a listing writes them.
+std::string listing(const Defs& defs)
+{
+    std::string s;
+    for (const std::string& d : defs)
+        s += d + "\r\n";
+    return s;
+}
+
+struct TextCase {
+    const char* why;
+    Program program;
+    std::vector<const char*> ids;  // the texts this run writes
+    std::vector<std::string> args;
+    std::function<void(SimDos&)> setUp;  // input, console, faults
+    Defs parent;  // the parent's definitions; the parent is a secondary shell
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+PRINT_CASE_AS_WHY(TextCase)
+
+void nothing(SimDos&) {}
+
+const std::string kVersion = q::kVersionCrLf;
+
+std::vector<TextCase> cases()
+{
+    return {
+        {"Kalvex help switch", kKalvex, {"banner", "help"}, {"A=1", "-?"}, nothing, kParent,
+         k::kHelpCrLf, k::kBannerCrLf, 1},
+        {"Kalvex help command", kKalvex, {"help"}, {"-e", "?"}, nothing, kParent, k::kHelpCrLf, "",
+         0},
+        {"Kalvex at the console", kKalvex, {"hint", "prompt"}, {},
+         [](SimDos& d) { d.setConsole(true); d.setInput("bye\r\n"); }, kParent,
+         std::string(k::kHintCrLf) + k::kPromptCrLf, "", 0},
+        {"Kalvex listing pauses", kKalvex, {"more", "more-end"}, {"-e", "??"},
+         [](SimDos& d) { d.setConsole(true); d.queueKeys(" "); }, manyDefinitions(20),
+         listing(manyDefinitions(20)),
+         std::string(k::kMoreCrLf) + k::kMoreEndCrLf, 0},
+        {"Kalvex unknown option", kKalvex, {"unknown-option"}, {"-x", "-e", "A="}, nothing, kParent,
+         "", k::unknownOptionCrLf("-x"), 0},
+        {"Kalvex trailing -e", kKalvex, {"trailing-command-missing"}, {"-e"}, nothing, kParent, "",
+         k::kTrailingCommandMissingCrLf, 1},
+        {"Kalvex line too long", kKalvex, {"line-too-long"}, {},
+         [](SimDos& d) { d.setInput(std::string(600, 'A') + "\n"); }, kParent, "",
+         k::kLineTooLongCrLf, 0},
+        {"Kalvex no environment", kKalvex, {"no-environment"}, {"-e", "A=1"},
+         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, "", k::kNoEnvironmentCrLf, 2},
+        {"qorin without arguments", kQorin, {"version", "hint"}, {}, nothing, kParent,
+         kVersion + q::kHintCrLf + "PATH=C:\\DOS\r\n", "", 1},
+        {"qorin help switch", kQorin, {"help"}, {"C:\\X", "/?"}, nothing, kParent,
+         kVersion + q::kHelpCrLf, "", 1},
+        {"qorin duplicate", kQorin, {"already-exists"}, {"c:\\dos"}, nothing, kParent,
+         kVersion + q::alreadyExistsCrLf("C:\\DOS") + "PATH=C:\\DOS\r\n", "", 0},
+        {"qorin no PATH", kQorin, {"no-path"}, {"C:\\X"}, nothing, {"PROMPT=$P$G"}, kVersion,
+         q::kNoPathCrLf, 0},
+        {"qorin too long", kQorin, {"too-long"}, {"C:\\" + std::string(600, 'X')}, nothing, kParent,
+         kVersion, q::kTooLongCrLf, 0},
+        {"qorin no room", kQorin, {"no-room"}, {"C:\\" + std::string(100, 'X')}, nothing, kParent,
+         kVersion, q::kNoRoomCrLf, 0},
+        {"qorin no memory", kQorin, {"no-memory"}, {"C:\\X"},
+         [](SimDos& d) { d.failAllocationsAfter(2); }, kParent, kVersion, q::kNoMemoryCrLf, 0},
+        {"qorin no environment", kQorin, {"no-environment"}, {"C:\\X"},
+         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, kVersion, q::kNoEnvironmentCrLf, 2},
+    };
+}
+
+class ProgramText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ProgramText, IsWhatTheProgramWrites)
+{
+    const TextCase& c = GetParam();
+    SimDos dos;
+    ArenaSpec spec;
+    spec.root = kRoot;
+    spec.secondary = true;
+    spec.parent = c.parent;
+    buildArena(dos, spec);
+    c.setUp(dos);
+    EXPECT_EQ(run(c.program, c.args), c.exitCode);
+    EXPECT_EQ(dos.out, c.out);
+    EXPECT_EQ(dos.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProgramText, testing::ValuesIn(cases()), CaseName());
+
+// A text added to a data file needs a run above that shows it.
+TEST(ProgramTexts, EveryTextHasARun)
+{
+    std::set<std::string> shown[2];
+    for (const TextCase& c : cases())
+        shown[c.program].insert(c.ids.begin(), c.ids.end());
+    for (const char* id : k::kTextIds)
+        EXPECT_TRUE(shown[kKalvex].count(id)) << "Kalvex text " << id << " has no run";
+    for (const char* id : q::kTextIds)
+        EXPECT_TRUE(shown[kQorin].count(id)) << "qorin text " << id << " has no run";
+}
+
+}  // namespace
