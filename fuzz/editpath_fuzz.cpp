@@ -135,9 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dos.failAllocationsAfter(allocations);
         EditResult result = editPath(block, mode, pathname.c_str(), force);
         dos.failAllocationsAfter(-1);
-        if (allocations >= 0 && result == EditResult::Abort) {
-            // Without memory any edit may be refused, but with a message
-            // and nothing stored.
+        if (allocations == 0 && result == EditResult::Abort) {
+            // The working buffer is the edit's only allocation: without it
+            // any edit may be refused, but with a message and nothing
+            // stored.
             model = prior;
             CHECK(copyOf(*block) == model && !dos.err.empty());
             continue;

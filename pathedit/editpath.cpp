@@ -49,30 +49,27 @@ void addPathname(char* value, JobMode mode, const char* pathname)
     copyBytes(end, pathname, (uint16_t)(strLength(pathname) + 1));
 }
 
-// Edits the value in place; false when there was no memory.
-bool editValue(char* value, JobMode mode, const char* pathname, bool force)
+// Edits the value in place.
+void editValue(char* value, JobMode mode, const char* pathname, bool force)
 {
     bool adds = mode == JobMode::Insert || mode == JobMode::Append;
     if (mode != JobMode::Delete && !adds)
-        return true;
+        return;
     int16_t found = findElement(value, pathname);
-    if (found == kOutOfMemory)
-        return false;
     uint16_t length = strLength(pathname);
     if (!adds) {
         if (found != kNotFound)
             cutFound(value, found, length);
-        return true;
+        return;
     }
     if (found != kNotFound) {
         if (!force) {
             reportExisting(pathname);
-            return true;
+            return;
         }
         cutFound(value, found, length);  // and added again: moved
     }
     addPathname(value, mode, pathname);
-    return true;
 }
 
 }  // namespace
@@ -100,10 +97,7 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
     // find matched the name and its "=": the value begins right behind.
     char* value = work + sizeof kPathName;
 
-    if (!editValue(value, mode, pathname, force)) {
-        freeBytes(work);
-        return abortWith(kNoMemory);
-    }
+    editValue(value, mode, pathname, force);
     // A set that does not fit leaves the old definition as it was.
     bool fitted = block->set(work) != 0;
     freeBytes(work);

@@ -16,7 +16,7 @@ inline constexpr char kPathName[] = "PATH";
 // Abort, with a message on the error stream and nothing stored: no PATH, a
 // definition plus pathname longer than kLineBufferSize (Insert and Append),
 // a definition too long to edit, a new PATH that does not fit into the
-// block, or no memory.
+// block, or no memory for the working copy of the definition.
 EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool force);
 
 #endif

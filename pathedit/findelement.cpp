@@ -9,8 +9,8 @@ int16_t findElement(const char* value, const char* pathname)
     int16_t from = 0;
     for (;;) {
         int16_t found = findIgnoreCase(value + from, pathname);
-        if (found < 0)
-            return found;
+        if (found == kNotFound)
+            return kNotFound;
         int16_t at = (int16_t)(from + found);
         bool startsElement = at == 0 || value[at - 1] == ';';
         char after = value[at + length];

@@ -5,8 +5,8 @@
 
 // The offset of the leftmost occurrence of pathname in value that stands as
 // a whole element (at the start or after a ";", and followed by a ";" or
-// the end), compared as findIgnoreCase does; kNotFound or kOutOfMemory
-// otherwise. A pathname holding ";" matches a run of adjacent elements.
+// the end), compared as findIgnoreCase does; kNotFound otherwise. A
+// pathname holding ";" matches a run of adjacent elements.
 int16_t findElement(const char* value, const char* pathname);
 
 #endif

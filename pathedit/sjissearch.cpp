@@ -1,6 +1,27 @@
 #include "pathedit/sjissearch.h"
 
 #include "envaccess/strings.h"
+#include "pathedit/sjisupper.h"
+
+namespace {
+
+// True when text begins with pattern, both folded as sjisUpper folds them.
+// Bytes equal once folded are both lead bytes or both not, so the
+// characters of pattern begin where those of text do.
+bool startsWithFolded(const char* text, const char* pattern)
+{
+    uint8_t lead = 0;  // the lead byte in front of the current byte, or 0
+    for (; *pattern; ++text, ++pattern) {
+        char t = lead ? upperSecondByte(lead, *text) : asciiUpper(*text);
+        char p = lead ? upperSecondByte(lead, *pattern) : asciiUpper(*pattern);
+        if (t != p)
+            return false;
+        lead = (!lead && isLeadByte((uint8_t)*text)) ? (uint8_t)*text : 0;
+    }
+    return true;
+}
+
+}  // namespace
 
 const char* sjisSearch(const char* text, const char* pattern)
 {
@@ -13,10 +34,7 @@ const char* sjisSearch(const char* text, const char* pattern)
     const char* lastStart = text + (textLength - patternLength);
     const char* start = text;
     while (start <= lastStart) {
-        uint16_t i = 0;
-        while (i < patternLength && start[i] == pattern[i])
-            ++i;
-        if (i == patternLength)
+        if (startsWithFolded(start, pattern))
             return start;
         start += (isLeadByte((uint8_t)start[0]) && start[1]) ? 2 : 1;
     }

@@ -11,6 +11,14 @@ const uint8_t kFullWidthCaseStep = 0x21;
 
 }  // namespace
 
+char upperSecondByte(uint8_t lead, char second)
+{
+    uint8_t c = (uint8_t)second;
+    if (lead == kFullWidthLead && c >= kFullWidthSmallA && c <= kFullWidthSmallZ)
+        return (char)(c - kFullWidthCaseStep);
+    return second;
+}
+
 char* sjisUpper(char* text)
 {
     char* p = text;
@@ -21,11 +29,9 @@ char* sjisUpper(char* text)
             ++p;
             continue;
         }
-        uint8_t second = (uint8_t)p[1];
-        if (!second)
+        if (!p[1])
             break;
-        if (c == kFullWidthLead && second >= kFullWidthSmallA && second <= kFullWidthSmallZ)
-            p[1] = (char)(second - kFullWidthCaseStep);
+        p[1] = upperSecondByte(c, p[1]);
         p += 2;
     }
     return text;

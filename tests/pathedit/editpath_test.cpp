@@ -202,26 +202,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPathEdge, testing::ValuesIn(std::vector<Edge
      "an exact fit into the block"},
 }), CaseName());
 
-// Insert C:\UTIL allocates the working buffer and the two copies of one
-// search; set stores the result without memory of its own.
+// Insert C:\UTIL allocates only the working buffer: the search and set
+// take no memory of their own.
 TEST(EditPathMemory, MissingMemoryAbortsAndStoresNothing)
 {
-    for (int succeeding = 0; succeeding <= 3; ++succeeding) {
-        SCOPED_TRACE(succeeding);
-        Edit edit({kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt});
-        edit.dos.failAllocationsAfter(succeeding);
-        if (succeeding == 3) {
-            EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Continue);
-            EXPECT_EQ(definitionsOf(*edit.block),
-                      (Defs{kComspec, kPrompt, "PATH=C:\\UTIL;C:\\DOS;C:\\BIN"}));
-            EXPECT_EQ(edit.dos.err, "");
-        } else {
-            EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Abort);
-            EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt}));
-            EXPECT_EQ(edit.dos.err, crlf(kNoMemoryMessage));
-        }
-        EXPECT_EQ(edit.dos.liveAllocations(), 2);
-    }
+    Edit edit({kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt});
+    edit.dos.failAllocationsAfter(0);
+    EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Abort);
+    EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt}));
+    EXPECT_EQ(edit.dos.err, crlf(kNoMemoryMessage));
+    EXPECT_EQ(edit.dos.liveAllocations(), 2);
+}
+
+// A Delete whose search passes a partial occurrence first.
+TEST(EditPathMemory, TheWorkingBufferIsTheOnlyAllocation)
+{
+    Edit edit({kComspec, "PATH=C:\\BIN\\X;C:\\DOS;c:\\bin", kPrompt});
+    edit.dos.failAllocationsAfter(1);
+    EXPECT_EQ(edit.run(Delete, "C:\\BIN", false), EditResult::Continue);
+    EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, kPrompt, "PATH=C:\\BIN\\X;C:\\DOS"}));
+    EXPECT_EQ(edit.dos.err, "");
+    EXPECT_EQ(edit.dos.liveAllocations(), 2);
 }
 
 TEST(EditPathSequence, LaterEditsSeeEarlierOnes)

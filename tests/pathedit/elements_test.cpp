@@ -27,7 +27,7 @@ PRINT_CASE_AS_WHY(FindCase)
 
 class FindIgnoreCase : public testing::TestWithParam<FindCase> {};
 
-TEST_P(FindIgnoreCase, ComparesUpperCasedCopies)
+TEST_P(FindIgnoreCase, ComparesFoldedCharacters)
 {
     const FindCase& c = GetParam();
     SimDos dos;
@@ -41,16 +41,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindIgnoreCase, testing::ValuesIn(std::vector<Fi
     {"ヂ", "\x83\x41", -1, "ヂ is not ア: its second byte is no letter"},
     {"表", "\\", -1, "no match inside a double-byte character"},
     {"C:\\DOS", "C:\\BIN", -1, "absent"},
+    {"c:\\ｂｉｎ", "C:\\ＢＩＮ", 0, "the text's full-width letters folded"},
+    {"\x83\x81", "\x83\x60", -1, "a second byte folds only behind 82h"},
+    {"ｱa", "ｱA", 0, "half-width katakana is one byte: the a behind it folds"},
+    {"X\x82\x81", "x\x82", 0, "a lead byte that ends the pattern takes any second byte"},
+    {"x\x82", "X\x82\x60", -1, "a lead byte that ends the text matches no character"},
+    {"\x82\x61;A", "a", 3, "a second byte 61h behind 82h is no letter a"},
 }), CaseName());
 
-TEST(FindIgnoreCaseMemory, ReportsMissingMemoryForEitherCopy)
+TEST(FindIgnoreCaseMemory, NeedsNoMemory)
 {
-    for (int succeeding = 0; succeeding < 2; ++succeeding) {
-        SimDos dos;
-        dos.failAllocationsAfter(succeeding);
-        EXPECT_EQ(findIgnoreCase("C:\\DOS", "C:\\DOS"), kOutOfMemory) << succeeding;
-        EXPECT_EQ(dos.liveAllocations(), 0) << succeeding;
-    }
+    SimDos dos;
+    dos.failAllocationsAfter(0);
+    EXPECT_EQ(findIgnoreCase("C:\\DOS;c:\\bin", "C:\\BIN"), 7);
+    EXPECT_EQ(dos.liveAllocations(), 0);
 }
 
 class FindElement : public testing::TestWithParam<FindCase> {};
@@ -77,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindElement, testing::ValuesIn(std::vector<FindC
     {"", "C:\\X", -1, "an empty value"},
 }), CaseName());
 
-TEST(FindElementMemory, PassesOnMissingMemoryOfALaterSearch)
+TEST(FindElementMemory, NeedsNoMemoryForLaterSearches)
 {
     SimDos dos;
-    dos.failAllocationsAfter(2);  // the first search succeeds, the second has no memory
-    EXPECT_EQ(findElement("C:\\BIN\\X;C:\\BIN", "C:\\BIN"), kOutOfMemory);
+    dos.failAllocationsAfter(0);  // the first occurrence is no whole element
+    EXPECT_EQ(findElement("C:\\BIN\\X;C:\\BIN", "C:\\BIN"), 9);
     EXPECT_EQ(dos.liveAllocations(), 0);
 }
 

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SjisSearch, testing::ValuesIn(std::vector<Search
     {"", "a", -1, "an empty text"},
     {"ab", "abc", -1, "a pattern longer than the text"},
     {"C:\\DOS;C:\\BIN", "C:\\BIN", 7, "the last possible start"},
-    {"C:\\DOS;C:\\BIN", "c:\\bin", -1, "bytes compare exactly"},
+    {"C:\\DOS;C:\\BIN", "c:\\bin", 7, "letters compare folded"},
     {"表", "\\", -1, "never inside 表 (95h 5Ch)"},
     {"表\\", "\\", 2, "the backslash behind 表"},
     {"表\\", "\\\\", -1, "no start on the second byte"},
