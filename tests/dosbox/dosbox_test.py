@@ -1,10 +1,12 @@
-"""KALVEX.COM and QORIN.COM in DOSBox: from the primary shell and under
-"command /c", checking standard output byte for byte, the error stream on
-the text screen, the exit code, and the shell's environment block and `set`
-listing afterwards. Each class is one DOSBox session and one ctest test.
+"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox or FreeDOS in QEMU:
+from the primary shell and under "command /c", checking standard output
+byte for byte, the error stream on the text screen, the exit code, and the
+shell's environment block and `set` listing afterwards. Each class is one
+session and one ctest test per machine.
 
     dosbox_test.py --list
     dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
+    dosbox_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
 """
 
 import argparse
@@ -13,9 +15,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dossession import Step, definitions, listing, run_session  # noqa: E402
+from dossession import Dosbox, FreeDos, Step, definitions, listing, run_session  # noqa: E402
 
-OPTIONS = argparse.Namespace(dosbox="dosbox", programs=".", helpers=".")
+OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
+# The exit code of a test that could not run here (ctest: skipped).
+SKIPPED = 77
 
 QORIN_VERSION = b"qorin Version 0.15\r\n"
 
@@ -86,18 +90,38 @@ def removed(defs, name: bytes):
     return [d for d in defs if name_of(d) != name]
 
 
-class DosboxCase(unittest.TestCase):
+def own_definitions(machine, path: bytes):
+    """The definitions the machine's primary shell holds once PATH is
+    path."""
+    return [d for d in machine.defaults if name_of(d) != b"PATH"] + [path]
+
+
+class DosCase(unittest.TestCase):
     """One session per class: SETUP runs `set` for each definition, then
-    STEPS run in order; the tests read the outcomes."""
+    STEPS run in order; the tests read the outcomes. A group whose session
+    depends on the machine overrides setup or steps."""
 
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     STEPS = []
-    WALK_ARENA = False  # record `mem` and ARENA.COM around every step
+    WALK_ARENA = False  # record the arena walks around every step
+    # The least size of the primary shell's block the group needs.
+    PRIMARY_BYTES = 0
+
+    @classmethod
+    def setup(cls, machine):
+        return cls.SETUP
+
+    @classmethod
+    def steps(cls, machine):
+        return cls.STEPS
 
     @classmethod
     def setUpClass(cls):
-        cls.outcomes = run_session(cls.STEPS, cls.SETUP, OPTIONS.dosbox, OPTIONS.programs,
-                                   OPTIONS.helpers, cls.WALK_ARENA)
+        cls.machine = OPTIONS.machine
+        cls.session_steps = cls.steps(cls.machine)
+        cls.outcomes = run_session(cls.session_steps, cls.setup(cls.machine), cls.machine,
+                                   OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,
+                                   cls.PRIMARY_BYTES)
 
     def assertRun(self, step, stdout, exit_code, screen=()):
         outcome = self.outcomes[step]
@@ -131,7 +155,10 @@ class DosboxCase(unittest.TestCase):
         self.assertEqual(o.primary_after, o.primary_before)
 
 
-class QorinPrimary(DosboxCase):
+DosboxCase = DosCase  # its name from when DOSBox was the only machine
+
+
+class QorinPrimary(DosCase):
     STEPS = [
         Step(r"QORIN.COM c:\dos"),
         Step(r"QORIN.COM -d c:\bin -a c:\util"),
@@ -157,30 +184,38 @@ class QorinPrimary(DosboxCase):
         self.assertUnchanged(3)
 
 
-class QorinAborts(DosboxCase):
+class QorinAborts(DosCase):
     # A PATH definition of 494 characters: C:\B still fits under the limit
-    # of 512, C:\CCCCCCCCCCCC only without C:\B in front.
-    SETUP = ["PATH=C:\\" + "A" * 486, r"TEMP=C:\TMP"]
+    # of 512, C:\CCCCCCCCCCCC only without C:\B in front. Longer than a
+    # line FreeCOM runs in a batch file: Kalvex stores it.
+    LONG_PATH = b"PATH=C:\\" + b"A" * 486
+    SETUP = [r"TEMP=C:\TMP"]
+    PRIMARY_BYTES = 1024
     STEPS = [
+        Step("KALVEX.COM", stdin=LONG_PATH + b"\n"),
         Step(r"QORIN.COM C:\B C:\CCCCCCCCCCCC"),
         Step("KALVEX.COM -e PATH="),
         Step(r"QORIN.COM -a C:\X"),
     ]
 
+    def test_kalvex_stores_the_long_path(self):
+        self.assertRun(0, self.LONG_PATH + b"\r\n", 0)
+        self.assertEdited(0, lambda d: stored(d, self.LONG_PATH))
+
     def test_too_long_discards_the_earlier_edits_of_the_run(self):
-        self.assertRun(0, QORIN_VERSION, 0, [PATH_TOO_LONG])
-        self.assertUnchanged(0)
+        self.assertRun(1, QORIN_VERSION, 0, [PATH_TOO_LONG])
+        self.assertUnchanged(1)
 
     def test_kalvex_removes_path(self):
-        self.assertRun(1, b"", 0)
-        self.assertEdited(1, lambda d: removed(d, b"PATH"))
+        self.assertRun(2, b"", 0)
+        self.assertEdited(2, lambda d: removed(d, b"PATH"))
 
     def test_no_path_aborts(self):
-        self.assertRun(2, QORIN_VERSION, 0, [NO_PATH])
-        self.assertUnchanged(2)
+        self.assertRun(3, QORIN_VERSION, 0, [NO_PATH])
+        self.assertUnchanged(3)
 
 
-class KalvexCommandLine(DosboxCase):
+class KalvexCommandLine(DosCase):
     STEPS = [
         Step(r"KALVEX.COM -e path=c:\new"),
         Step(r"KALVEX.COM -e +PATH=C:\BIN;"),
@@ -215,7 +250,7 @@ class KalvexCommandLine(DosboxCase):
         self.assertUnchanged(5)
 
 
-class KalvexInput(DosboxCase):
+class KalvexInput(DosCase):
     STEPS = [
         Step("KALVEX.COM -x", stdin=b"A=5\n"),
         Step("KALVEX.COM", stdin=b"B=1\r\nsave\r\nB=2\r\npath?\r\nq!\r\n"),
@@ -235,9 +270,14 @@ class KalvexInput(DosboxCase):
         self.assertEdited(2, lambda d: stored(d, b"C=3"))
 
 
-class KalvexConsole(DosboxCase):
+class KalvexConsole(DosCase):
     # 19 definitions in the shell; with Z=9 the listing holds 20.
-    SETUP = [r"PATH=C:\DOS"] + [f"V{n:02}={n}" for n in range(1, 17)]
+    SHELL_DEFINITIONS = 19
+
+    @classmethod
+    def setup(cls, machine):
+        own = len(own_definitions(machine, b"PATH=C:\\DOS"))
+        return [r"PATH=C:\DOS"] + [f"V{n:02}={n}" for n in range(1, cls.SHELL_DEFINITIONS - own + 1)]
     STEPS = [
         Step("KALVEX.COM", keys=b"Z=9\n??\nXq!\n"),
         Step("KALVEX.COM", keys=b"A=1\n\x1a\n"),
@@ -246,7 +286,7 @@ class KalvexConsole(DosboxCase):
     def test_pause_after_the_20th_definition_waits_for_a_key(self):
         o = self.outcomes[0]
         defs = definitions(o.env_before)
-        self.assertEqual(len(defs), 19)
+        self.assertEqual(len(defs), self.SHELL_DEFINITIONS)
         # The key X goes to the pause, unseen: the next line reads q!.
         self.assertEqual(o.screen[-22:], defs + [b"Z=9", b"--- more ---", b">q!"])
         self.assertEqual(o.exit_code, 0)
@@ -254,12 +294,13 @@ class KalvexConsole(DosboxCase):
 
     def test_hint_prompt_and_end_of_input_at_the_console(self):
         o = self.outcomes[1]
-        self.assertEqual(o.screen, [b"to get help, type '?'", b">A=1", b"A=1", b">\x1a"])
+        self.assertEqual(o.screen, [b"to get help, type '?'", b">A=1", b"A=1",
+                                    b">" + self.machine.eof_echo])
         self.assertEqual(o.exit_code, 0)
         self.assertEdited(1, lambda d: stored(d, b"A=1"))
 
 
-class QorinSecondary(DosboxCase):
+class QorinSecondary(DosCase):
     STEPS = [
         Step(r"QORIN.COM -a C:\SUB", secondary=True),
         Step(r"QORIN.COM -root C:\X", secondary=True),
@@ -276,7 +317,7 @@ class QorinSecondary(DosboxCase):
         self.assertUnchanged(1)
 
 
-class KalvexSecondary(DosboxCase):
+class KalvexSecondary(DosCase):
     SETUP = [r"PATH=C:\DOS"]
     LONG = b"LONG=" + b"x" * 100
     STEPS = [
@@ -310,19 +351,33 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
 
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
-    asks; the other test scripts of this folder use it too."""
+    asks, on DOSBox or, with --freedos, on FreeDOS; the other test scripts
+    of this folder use it too. Without the FreeDOS image the run is skipped,
+    except under CI, where it fails."""
     groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true", help="print the group names")
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--freedos", metavar="IMAGE", help="boot this FreeDOS floppy image in QEMU")
+    parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
-    parser.add_argument("--helpers", help="folder of KEYS.COM, SCREEN.COM and ENVDUMP.COM")
+    parser.add_argument("--helpers", help="folder of the helper programs")
     parser.add_argument("groups", nargs="*")
     args = parser.parse_args()
     if args.list:
         print("\n".join(g.__name__ for g in groups))
         return 0
-    OPTIONS.dosbox, OPTIONS.programs, OPTIONS.helpers = args.dosbox, args.programs, args.helpers
+    if args.freedos:
+        if not os.path.isfile(args.freedos):
+            if os.environ.get("CI") == "true":
+                print(f"no FreeDOS image at {args.freedos}", file=sys.stderr)
+                return 1
+            print(f"skipped: no FreeDOS image at {args.freedos}")
+            return SKIPPED
+        OPTIONS.machine = FreeDos(args.freedos, args.qemu)
+    else:
+        OPTIONS.machine = Dosbox(args.dosbox)
+    OPTIONS.programs, OPTIONS.helpers = args.programs, args.helpers
     names = {g.__name__: g for g in groups}
     loader = unittest.TestLoader()
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(names[g]) for g in args.groups or names)

@@ -1,10 +1,12 @@
-"""Runs DOS command lines in a headless DOSBox and collects what they left:
+"""Runs DOS command lines on a DOS machine and collects what they left:
 standard output, the text screen (where the error stream lands), the exit
-code, and the shell's environment block before and after each run.
+code, and the shell's environment block before and after each run. The
+machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
+in QEMU (FreeDos); both run the same batch lines.
 
-Used by the DOSBox tests and by tools/dosrun.py. The helper programs
-(KEYS.COM, SCREEN.COM, ENVDUMP.COM, and ARENA.COM for a session that walks
-the arena) come from the DOS build.
+Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
+programs (KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that
+walks the arena, QEXIT.COM to end QEMU) come from the DOS build.
 """
 
 import os
@@ -12,18 +14,13 @@ import shutil
 import subprocess
 import tempfile
 from dataclasses import dataclass
-from typing import List, Optional
+from typing import List, Optional, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
 HELPERS = ("KEYS.COM", "SCREEN.COM", "ENVDUMP.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
-# DOSBox's shell, named in full: the PATH of a test need not lead to it.
-SHELL = r"Z:\COMMAND.COM"
-# Both walk the whole memory arena: DOSBox's own report, which stops DOSBox
-# at some broken chains but overlooks a broken signature, and the helper,
-# which lists every block.
-MEM = r"Z:\MEM.COM"
 ARENA = "ARENA.COM"
+QEXIT = "QEXIT.COM"
 TIMEOUT_SECONDS = 60
 
 # The shell would take these for pipes and redirections; %, for batch
@@ -75,6 +72,155 @@ class SessionError(Exception):
     pass
 
 
+class Machine:
+    """What differs between the DOS machines a session runs on. The shell is
+    named in full: the PATH of a test need not lead to it."""
+
+    name = ""
+    shell = ""
+    # The shell line of a step under "command /c", up to the /c.
+    secondary_shell = ""
+    # A report that walks the arena, besides ARENA.COM; None where there is
+    # none.
+    mem: Optional[str] = None
+    # The primary shell's block: its size in bytes and the definitions it
+    # starts with.
+    primary_bytes = 0
+    defaults: Tuple[bytes, ...] = ()
+    # The longest batch line the shell runs; None for no limit met.
+    max_line: Optional[int] = None
+    # How the console echoes Ctrl-Z when a program reads a line there.
+    eof_echo = b""
+    extra_helpers: Tuple[str, ...] = ()
+
+    def exit_code_lines(self, path: str) -> List[str]:
+        """Batch lines that append the exit code of the program run last to
+        path."""
+        return _exit_code_ladder(path)
+
+    def check(self) -> None:
+        """Raises SessionError when the machine cannot run here."""
+
+    def run(self, work: str, drive: str, batch: str, primary_bytes: int) -> None:
+        """Boots the machine with the files of the folder drive as its
+        current drive, runs batch there, and leaves every file of that drive
+        in the folder afterwards. work is a folder for the machine's own
+        files."""
+        raise NotImplementedError
+
+
+class Dosbox(Machine):
+    name = "dosbox"
+    shell = r"Z:\COMMAND.COM"
+    # /E changes nothing in DOSBox: the secondary shell's block is about what
+    # its contents need.
+    secondary_shell = shell
+    # DOSBox's own report, which stops DOSBox at some broken chains but
+    # overlooks a broken signature.
+    mem = r"Z:\MEM.COM"
+    primary_bytes = 1088
+    defaults = (b"PATH=Z:\\", b"COMSPEC=Z:\\COMMAND.COM", b"BLASTER=A220 I7 D1 H5 T6")
+    eof_echo = b"\x1a"
+
+    def __init__(self, executable: str = "dosbox"):
+        self.executable = executable
+
+    def check(self) -> None:
+        if not shutil.which(self.executable):
+            raise SessionError(f"{self.executable} not found: install DOSBox (apt-get install dosbox)")
+
+    def run(self, work, drive, batch, primary_bytes):
+        if primary_bytes > self.primary_bytes:
+            raise SessionError(f"DOSBox's primary shell has {self.primary_bytes} bytes of "
+                               f"environment, not {primary_bytes}")
+        conf = os.path.join(work, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write("[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+                    f"[autoexec]\nmount c \"{drive}\"\nc:\ncall {batch}\nexit\n")
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+        try:
+            subprocess.run([self.executable, "-conf", conf, "-noconsole"], env=env, cwd=work,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT_SECONDS, check=False)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"DOSBox did not finish within {TIMEOUT_SECONDS} s "
+                               "(a program waiting for a key?)")
+
+
+class FreeDos(Machine):
+    """FreeDOS from a boot floppy image, in QEMU. The image stays as it is:
+    each session boots a copy, with the files put on and taken off by
+    mtools. QEXIT.COM, the last line of AUTOEXEC.BAT, ends QEMU."""
+
+    name = "freedos"
+    shell = r"A:\COMMAND.COM"
+    # FreeCOM gives a secondary shell its contents and about 256 bytes more,
+    # more room than a command tail of 126 bytes can fill; /E:128 makes it
+    # small, as DOSBox's is.
+    secondary_shell = shell + " /E:128"
+    primary_bytes = 512
+    defaults = (b"PATH=.", b"COMSPEC=A:\\COMMAND.COM")
+    # A longer line ends the batch with "too long" and leaves the shell at
+    # its prompt.
+    max_line = 254
+    eof_echo = b"^Z"
+    extra_helpers = (QEXIT,)
+    # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
+    QEXIT_CODE = 1
+
+    def __init__(self, image: str, qemu: str = "qemu-system-i386"):
+        self.image = image
+        self.qemu = qemu
+
+    def check(self) -> None:
+        if not os.path.isfile(self.image):
+            raise SessionError(f"no FreeDOS image at {self.image}")
+        for tool, package in ((self.qemu, "qemu-system-x86"), ("mcopy", "mtools")):
+            if not shutil.which(tool):
+                raise SessionError(f"{tool} not found: install it (apt-get install {package})")
+
+    def exit_code_lines(self, path):
+        # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
+        # gives the same codes but takes 2 s a run.
+        return [f"echo %errorlevel% >> {path}"]
+
+    def config_sys(self, primary_bytes: int) -> bytes:
+        # The image's own CONFIG.SYS, with the primary shell's block as large
+        # as the session needs.
+        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n"
+                f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+
+    def run(self, work, drive, batch, primary_bytes):
+        image = os.path.join(work, "freedos.img")
+        shutil.copyfile(self.image, image)
+        with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
+            f.write(self.config_sys(max(primary_bytes, self.primary_bytes)))
+        with open(os.path.join(drive, "AUTOEXEC.BAT"), "wb") as f:
+            f.write(_batch([f"call {batch}", QEXIT]))
+        mtools = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+
+        def mcopy(*args):
+            subprocess.run(["mcopy", "-o", "-i", image] + list(args), env=mtools, check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE)
+
+        mcopy(*[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
+        try:
+            done = subprocess.run(
+                [self.qemu, "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
+                 "-display", "none", "-monitor", "none", "-serial", "none", "-parallel", "none",
+                 "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
+                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS, check=False)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"FreeDOS did not finish within {TIMEOUT_SECONDS} s "
+                               "(a program waiting for a key, or the batch ended early?)")
+        mcopy("-n", "::*", drive)
+        if done.returncode != self.QEXIT_CODE:
+            raise SessionError(f"QEMU ended with exit code {done.returncode}, not by QEXIT: "
+                               + done.stderr.decode(errors="replace").strip())
+
+
 def definitions(block: bytes) -> List[bytes]:
     """The definition list at the start of an environment block."""
     found = []
@@ -98,6 +244,12 @@ def _check_line(text: str) -> None:
                            "put such text into standard input instead")
 
 
+def _check_length(line: str, machine: Machine) -> None:
+    if machine.max_line is not None and len(line) > machine.max_line:
+        raise SessionError(f"{line[:40]!r}...: {len(line)} bytes, but the shell of {machine.name} "
+                           f"runs batch lines of at most {machine.max_line}")
+
+
 def _exit_code_ladder(path: str) -> List[str]:
     # "if errorlevel N" holds for codes >= N; exactly one line fires.
     lines = [f"if not errorlevel 1 echo 0 >> {path}"]
@@ -106,7 +258,7 @@ def _exit_code_ladder(path: str) -> List[str]:
     return lines
 
 
-def _step_lines(i: int, step: Step, walk_arena: bool) -> List[str]:
+def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[str]:
     """The batch lines that run step i in the shell that reads them."""
     _check_line(step.command)
     run = step.command
@@ -114,18 +266,26 @@ def _step_lines(i: int, step: Step, walk_arena: bool) -> List[str]:
         run += f" < I{i}.TXT"
     if step.keys is None:
         run += f" > O{i}.TXT"
+    _check_length(run, machine)
     lines = [f"ENVDUMP > B{i}.ENV"]
     if walk_arena:
-        lines += [f"{MEM} > X{i}.TXT", f"{ARENA} > V{i}.TXT"]
+        lines += _walk_lines(machine, "X", "V", i)
     lines.append("cls")
     if step.keys is not None:
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
-    lines += _exit_code_ladder(f"R{i}.TXT")
+    lines += machine.exit_code_lines(f"R{i}.TXT")
     lines += [f"SCREEN > S{i}.TXT", f"ENVDUMP > A{i}.ENV", f"set > L{i}.TXT"]
     if walk_arena:
-        lines += [f"{MEM} > Y{i}.TXT", f"{ARENA} > W{i}.TXT"]
+        lines += _walk_lines(machine, "Y", "W", i)
     return lines
+
+
+def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
+    """Both walk the whole memory arena: the machine's own report, where it
+    has one, and the helper, which lists every block."""
+    lines = [f"{machine.mem} > {mem}{i}.TXT"] if machine.mem else []
+    return lines + [f"{ARENA} > {arena}{i}.TXT"]
 
 
 def _batch(lines: List[str]) -> bytes:
@@ -140,7 +300,7 @@ def _read(path: str) -> bytes:
         raise SessionError(f"the session left no {os.path.basename(path)}")
 
 
-def _outcome(work: str, i: int, step: Step, walk_arena: bool) -> Outcome:
+def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) -> Outcome:
     def read(name: str) -> bytes:
         data = _read(os.path.join(work, name))
         # An empty dump would make any two blocks compare equal.
@@ -163,27 +323,33 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool) -> Outcome:
         outcome.primary_after = read(f"Q{i}.ENV")
         outcome.primary_listing = read(f"M{i}.TXT")
     if walk_arena:
-        outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
+        if machine.mem:
+            outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
         outcome.arena_before, outcome.arena_after = read(f"V{i}.TXT"), read(f"W{i}.TXT")
     return outcome
 
 
-def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
-                helpers: str, walk_arena: bool = False) -> List[Outcome]:
-    """Starts DOSBox once: `set` runs for each definition of setup (NAME=
-    removes one), then the steps run in order. programs and helpers are
-    the folders of the .COM files. walk_arena records `mem` and ARENA.COM
-    around every step. With DOSSESSION_KEEP naming a folder, the session's
-    drive C stays there for a look afterwards."""
-    if not shutil.which(dosbox):
-        raise SessionError(f"{dosbox} not found: install DOSBox (apt-get install dosbox)")
+def run_session(steps: List[Step], setup: List[str], machine, programs: str,
+                helpers: str, walk_arena: bool = False,
+                primary_bytes: int = 0) -> List[Outcome]:
+    """Starts the machine once: `set` runs for each definition of setup
+    (NAME= removes one), then the steps run in order. machine is a Machine,
+    or the name of a DOSBox executable. programs and helpers are the
+    folders of the .COM files. walk_arena records the arena walks around
+    every step. primary_bytes asks for at least that many bytes in the
+    primary shell's block. With DOSSESSION_KEEP naming a folder, the
+    session's drive stays there for a look afterwards (as folder c, and for
+    FreeDOS also the image it booted)."""
+    if isinstance(machine, str):
+        machine = Dosbox(machine)
+    machine.check()
     keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
-    with tempfile.TemporaryDirectory(prefix="dosbox-") as scratch:
+    with tempfile.TemporaryDirectory(prefix=f"{machine.name}-") as scratch:
         work = keep or scratch
         drive = os.path.join(work, "c")
         shutil.rmtree(drive, ignore_errors=True)
         os.mkdir(drive)
-        helper_names = HELPERS + ((ARENA,) if walk_arena else ())
+        helper_names = HELPERS + ((ARENA,) if walk_arena else ()) + machine.extra_helpers
         for folder, names in ((programs, PROGRAMS), (helpers, helper_names)):
             for name in names:
                 shutil.copy(os.path.join(folder, name), drive)
@@ -192,6 +358,7 @@ def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
         for definition in setup:
             _check_line(definition)
             main.append(f"set {definition}")
+            _check_length(main[-1], machine)
         for i, step in enumerate(steps, 1):
             if step.stdin is not None:
                 with open(os.path.join(drive, f"I{i}.TXT"), "wb") as f:
@@ -203,24 +370,13 @@ def run_session(steps: List[Step], setup: List[str], dosbox: str, programs: str,
                     f.write(step.keys)
             if step.secondary:
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
-                    f.write(_batch(_step_lines(i, step, walk_arena)))
-                main += [f"ENVDUMP > P{i}.ENV", f"{SHELL} /c T{i}.BAT",
+                    f.write(_batch(_step_lines(i, step, walk_arena, machine)))
+                main += [f"ENVDUMP > P{i}.ENV", f"{machine.secondary_shell} /c T{i}.BAT",
                          f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
             else:
-                main += _step_lines(i, step, walk_arena)
+                main += _step_lines(i, step, walk_arena, machine)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write(_batch(main))
 
-        conf = os.path.join(work, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write("[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
-                    f"[autoexec]\nmount c \"{drive}\"\nc:\ncall RUN.BAT\nexit\n")
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
-        try:
-            subprocess.run([dosbox, "-conf", conf, "-noconsole"], env=env, cwd=work,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=TIMEOUT_SECONDS, check=False)
-        except subprocess.TimeoutExpired:
-            raise SessionError(f"DOSBox did not finish within {TIMEOUT_SECONDS} s "
-                               "(a program waiting for a key?)")
-        return [_outcome(drive, i, step, walk_arena) for i, step in enumerate(steps, 1)]
+        machine.run(work, drive, "RUN.BAT", primary_bytes)
+        return [_outcome(drive, i, step, walk_arena, machine) for i, step in enumerate(steps, 1)]

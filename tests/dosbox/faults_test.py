@@ -1,12 +1,13 @@
-"""KALVEX.COM and QORIN.COM in DOSBox under bad input and a full or odd
-environment: a block with almost no free space, overlong lines, NUL, 1Ah
-and lone lead bytes in the input, hundreds of definitions, no PATH at all.
-Every run must leave the shell's block as the program reports it, and the
-memory arena must still be whole afterwards, as DOSBox's `mem` and
-ARENA.COM walk it.
+"""KALVEX.COM and QORIN.COM on a DOS machine (DOSBox, or FreeDOS in QEMU)
+under bad input and a full or odd environment: a block with almost no free
+space, overlong lines, NUL, 1Ah and lone lead bytes in the input, a block
+full of definitions, no PATH at all. Every run must leave the shell's block
+as the program reports it, and the memory arena must still be whole
+afterwards, as ARENA.COM and, on DOSBox, `mem` walk it.
 
     faults_test.py --list
     faults_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
+    faults_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
 """
 
 import functools
@@ -18,8 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dossession import Step, definitions, listing  # noqa: E402
-from dosbox_test import (NO_PATH, QORIN_VERSION, DosboxCase, main, name_of, removed,  # noqa: E402
-                         sjis, stored)
+from dosbox_test import (NO_PATH, QORIN_VERSION, DosCase, main, name_of,  # noqa: E402
+                         own_definitions, removed, sjis, stored)
 
 NO_ROOM = sjis("環境変数領域が足りません。処理を中断します。")
 QORIN_HINT = b"qorin -? for help.\r\n"
@@ -34,9 +35,25 @@ MEM_REPORT = re.compile(
     rb" *(\d+) Kb free extended memory\r\n"
     rb" *(\d+) Kb free expanded memory\r\n")
 
-# Definitions of five bytes each, AA=1 to HW=1: together with DOSBox's own
-# three they leave 6 bytes of the primary shell's 1088 free, and make 208.
-CROWD = ["".join(p) + "=1" for p in itertools.product(string.ascii_uppercase, repeat=2)][:205]
+# The PATH of a crowded primary shell.
+CROWD_PATH = "PATH=Z:\\"
+CROWD_FREE = 6
+
+
+def crowd(machine):
+    """Definitions of five bytes each, AA=1 on, that together with the
+    machine's own and CROWD_PATH leave CROWD_FREE bytes of the primary
+    shell's block free; the last is longer by what steps of five leave
+    over. On DOSBox: AA=1 to HW=1, 208 definitions in 1088 bytes."""
+    own = own_definitions(machine, CROWD_PATH.encode())
+    room = machine.primary_bytes - CROWD_FREE - sum(len(d) + 1 for d in own)
+    count, rest = divmod(room, 5)
+    names = ["".join(p) for p in itertools.product(string.ascii_uppercase, repeat=2)][:count]
+    return [f"{name}=1" for name in names[:-1]] + [f"{names[-1]}=1" + "1" * rest]
+
+
+def crowded_setup(machine):
+    return [CROWD_PATH] + crowd(machine)
 
 
 def list_bytes(block: bytes) -> int:
@@ -64,7 +81,7 @@ def arena_blocks(walk: bytes):
     return blocks
 
 
-class FaultCase(DosboxCase):
+class FaultCase(DosCase):
     WALK_ARENA = True
 
     def assertArenaWalked(self, walk: bytes):
@@ -76,18 +93,8 @@ class FaultCase(DosboxCase):
     def test_the_arena_is_whole_after_every_run(self):
         for i, o in enumerate(self.outcomes):
             with self.subTest(step=i):
-                before = MEM_REPORT.fullmatch(o.mem_before)
-                after = MEM_REPORT.fullmatch(o.mem_after)
-                self.assertIsNotNone(before, o.mem_before)
-                self.assertIsNotNone(after, o.mem_after)
-                kb_before = [int(n) for n in before.groups()]
-                kb_after = [int(n) for n in after.groups()]
-                self.assertEqual(kb_after[1:], kb_before[1:])
-                # mem's own copy of the environment comes out of
-                # conventional memory: a list of another length may move the
-                # free total across a KB boundary, nothing more.
-                slack = 0 if list_bytes(o.env_after) == list_bytes(o.env_before) else 1
-                self.assertLessEqual(abs(kb_after[0] - kb_before[0]), slack)
+                if self.machine.mem:
+                    self.assertMemReport(o)
 
                 # mem overlooks a broken signature; the walk does not. Apart
                 # from the walker's own blocks the arena is as before, and it
@@ -98,6 +105,20 @@ class FaultCase(DosboxCase):
                 self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
                 self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
 
+    def assertMemReport(self, o):
+        before = MEM_REPORT.fullmatch(o.mem_before)
+        after = MEM_REPORT.fullmatch(o.mem_after)
+        self.assertIsNotNone(before, o.mem_before)
+        self.assertIsNotNone(after, o.mem_after)
+        kb_before = [int(n) for n in before.groups()]
+        kb_after = [int(n) for n in after.groups()]
+        self.assertEqual(kb_after[1:], kb_before[1:])
+        # mem's own copy of the environment comes out of conventional
+        # memory: a list of another length may move the free total across a
+        # KB boundary, nothing more.
+        slack = 0 if list_bytes(o.env_after) == list_bytes(o.env_before) else 1
+        self.assertLessEqual(abs(kb_after[0] - kb_before[0]), slack)
+
 
 class RefusalCase(FaultCase):
     # Per step: standard output, exit code and screen of a run that must
@@ -106,10 +127,10 @@ class RefusalCase(FaultCase):
 
     def test_refused_runs_leave_the_block_as_it_was(self):
         for i, stdout, exit_code, screen in self.UNCHANGED:
-            with self.subTest(step=i, command=self.STEPS[i].command):
+            with self.subTest(step=i, command=self.session_steps[i].command):
                 self.assertRun(i, stdout, exit_code, screen)
                 self.assertUnchanged(i)
-                if self.STEPS[i].secondary:
+                if self.session_steps[i].secondary:
                     self.assertPrimaryUnchanged(i)
 
 
@@ -117,7 +138,6 @@ class NearlyFullRoot(RefusalCase):
     """The primary shell's block with 6 bytes free: a definition of 4 bytes
     still fits, one of 5 does not."""
 
-    SETUP = CROWD
     STEPS = [
         Step(r"QORIN.COM -a C:\XY"),
         Step(r"KALVEX.COM -e PATH=Z:\;C:\XY"),
@@ -135,8 +155,12 @@ class NearlyFullRoot(RefusalCase):
         (2, b"PATH=Z:\\\r\n", 0, []),
     ]
 
+    @classmethod
+    def setup(cls, machine):
+        return crowded_setup(machine)
+
     def test_free_space_to_start_with(self):
-        self.assertEqual(free_space(self.outcomes[0].env_before), 6)
+        self.assertEqual(free_space(self.outcomes[0].env_before), CROWD_FREE)
 
     def test_qorin_fills_the_last_free_bytes(self):
         self.assertRun(3, QORIN_VERSION + b"PATH=Z:\\;C:\\X\r\n", 0)
@@ -184,6 +208,8 @@ class LongLines(FaultCase):
     """Redirected lines around the 511 characters a line may have; a longer
     line is skipped whole and the next one runs."""
 
+    PRIMARY_BYTES = 1024  # room for a definition of 511 bytes beside the others
+
     CASES = [
         # length of the long line, input, the definition it stores, error stream
         (510, long_line(510, b"a") + b"\n", long_line(510, b"a"), []),
@@ -223,21 +249,30 @@ class InputBytes(FaultCase):
 
 
 class CrowdedListing(FaultCase):
-    """208 definitions in the primary shell: all are listed, and at the
-    console the listing pauses after every 20th."""
+    """The primary shell's block full of definitions (208 on DOSBox): all
+    are listed, and at the console the listing pauses after every 20th."""
 
-    SETUP = CROWD
-    PAUSE_KEYS = b"0123456789"  # one per pause: 208 definitions, 10 pauses
-    STEPS = [
-        Step("KALVEX.COM -e ??"),
-        # Ctrl-Z and Enter end input at the prompt that follows the listing;
-        # a pause too many would wait for a key forever.
-        Step("KALVEX.COM", keys=b"??\n" + PAUSE_KEYS + b"\x1a\n"),
-    ]
+    @classmethod
+    def count(cls, machine):
+        return len(own_definitions(machine, CROWD_PATH.encode())) + len(crowd(machine))
+
+    @classmethod
+    def setup(cls, machine):
+        return crowded_setup(machine)
+
+    @classmethod
+    def steps(cls, machine):
+        pause_keys = b"0123456789"[:cls.count(machine) // PAGE_LINES]  # one per pause
+        return [
+            Step("KALVEX.COM -e ??"),
+            # Ctrl-Z and Enter end input at the prompt that follows the
+            # listing; a pause too many would wait for a key forever.
+            Step("KALVEX.COM", keys=b"??\n" + pause_keys + b"\x1a\n"),
+        ]
 
     def test_the_listing_holds_every_definition_in_order(self):
         o = self.outcomes[0]
-        self.assertEqual(len(definitions(o.env_before)), 208)
+        self.assertEqual(len(definitions(o.env_before)), self.count(self.machine))
         self.assertRun(0, listing(o.env_before), 0)
         self.assertUnchanged(0)
 
@@ -249,7 +284,7 @@ class CrowdedListing(FaultCase):
             if n % PAGE_LINES == 0:
                 rows.append(PAGE_PAUSE)
         # The pause keys are read unseen; the next prompt got Ctrl-Z.
-        rows.append(b">\x1a")
+        rows.append(b">" + self.machine.eof_echo)
         self.assertEqual(len(o.screen), 24)
         self.assertEqual(o.screen, rows[-24:])
         self.assertEqual(o.exit_code, 0)
