@@ -11,6 +11,7 @@ session and one ctest test per machine.
 
 import argparse
 import os
+import re
 import sys
 import unittest
 
@@ -90,6 +91,29 @@ def removed(defs, name: bytes):
     return [d for d in defs if name_of(d) != name]
 
 
+# What DOSBox's `mem` writes when it has walked the arena to its end.
+MEM_REPORT = re.compile(
+    rb"\n *(\d+) Kb free conventional memory\r\n"
+    rb" *(\d+) Kb free upper memory in (\d+) blocks \(largest UMB (\d+) Kb\)\r\n"
+    rb" *(\d+) Kb free extended memory\r\n"
+    rb" *(\d+) Kb free expanded memory\r\n")
+
+
+def list_bytes(block: bytes) -> int:
+    """Bytes the definitions take, up to the list's terminating zero."""
+    return sum(len(d) + 1 for d in definitions(block))
+
+
+def arena_blocks(walk: bytes):
+    """ARENA.COM's lines as (segment, signature, owner, size); owner is
+    "SELF" for the blocks of the walking program."""
+    blocks = []
+    for line in walk.decode("ascii").splitlines():
+        seg, signature, owner, size = line.split()
+        blocks.append((int(seg, 16), signature, owner, int(size, 16)))
+    return blocks
+
+
 def own_definitions(machine, path: bytes):
     """The definitions the machine's primary shell holds once PATH is
     path."""
@@ -158,7 +182,48 @@ class DosCase(unittest.TestCase):
 DosboxCase = DosCase  # its name from when DOSBox was the only machine
 
 
-class QorinPrimary(DosCase):
+class ArenaCase(DosCase):
+    """Walks the arena around every step: it must be whole after each run."""
+
+    WALK_ARENA = True
+
+    def assertArenaWalked(self, walk: bytes):
+        """Every block but the last signed 'M', the last 'Z'."""
+        blocks = arena_blocks(walk)
+        self.assertTrue(blocks, "no arena walked")
+        self.assertEqual([b[1] for b in blocks], ["M"] * (len(blocks) - 1) + ["Z"], walk)
+
+    def test_the_arena_is_whole_after_every_run(self):
+        for i, o in enumerate(self.outcomes):
+            with self.subTest(step=i):
+                if self.machine.mem:
+                    self.assertMemReport(o)
+
+                # mem overlooks a broken signature; the walk does not. Apart
+                # from the walker's own blocks the arena is as before, and it
+                # ends where it ended.
+                self.assertArenaWalked(o.arena_before)
+                self.assertArenaWalked(o.arena_after)
+                walks = [arena_blocks(w) for w in (o.arena_before, o.arena_after)]
+                self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
+                self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
+
+    def assertMemReport(self, o):
+        before = MEM_REPORT.fullmatch(o.mem_before)
+        after = MEM_REPORT.fullmatch(o.mem_after)
+        self.assertIsNotNone(before, o.mem_before)
+        self.assertIsNotNone(after, o.mem_after)
+        kb_before = [int(n) for n in before.groups()]
+        kb_after = [int(n) for n in after.groups()]
+        self.assertEqual(kb_after[1:], kb_before[1:])
+        # mem's own copy of the environment comes out of conventional
+        # memory: a list of another length may move the free total across a
+        # KB boundary, nothing more.
+        slack = 0 if list_bytes(o.env_after) == list_bytes(o.env_before) else 1
+        self.assertLessEqual(abs(kb_after[0] - kb_before[0]), slack)
+
+
+class QorinPrimary(ArenaCase):
     STEPS = [
         Step(r"QORIN.COM c:\dos"),
         Step(r"QORIN.COM -d c:\bin -a c:\util"),
@@ -184,7 +249,7 @@ class QorinPrimary(DosCase):
         self.assertUnchanged(3)
 
 
-class QorinAborts(DosCase):
+class QorinAborts(ArenaCase):
     # A PATH definition of 494 characters: C:\B still fits under the limit
     # of 512, C:\CCCCCCCCCCCC only without C:\B in front. Longer than a
     # line FreeCOM runs in a batch file: Kalvex stores it.
@@ -215,7 +280,7 @@ class QorinAborts(DosCase):
         self.assertUnchanged(3)
 
 
-class KalvexCommandLine(DosCase):
+class KalvexCommandLine(ArenaCase):
     STEPS = [
         Step(r"KALVEX.COM -e path=c:\new"),
         Step(r"KALVEX.COM -e +PATH=C:\BIN;"),
@@ -250,7 +315,7 @@ class KalvexCommandLine(DosCase):
         self.assertUnchanged(5)
 
 
-class KalvexInput(DosCase):
+class KalvexInput(ArenaCase):
     STEPS = [
         Step("KALVEX.COM -x", stdin=b"A=5\n"),
         Step("KALVEX.COM", stdin=b"B=1\r\nsave\r\nB=2\r\npath?\r\nq!\r\n"),
@@ -270,7 +335,7 @@ class KalvexInput(DosCase):
         self.assertEdited(2, lambda d: stored(d, b"C=3"))
 
 
-class KalvexConsole(DosCase):
+class KalvexConsole(ArenaCase):
     # 19 definitions in the shell; with Z=9 the listing holds 20.
     SHELL_DEFINITIONS = 19
 
@@ -300,7 +365,7 @@ class KalvexConsole(DosCase):
         self.assertEdited(1, lambda d: stored(d, b"A=1"))
 
 
-class QorinSecondary(DosCase):
+class QorinSecondary(ArenaCase):
     STEPS = [
         Step(r"QORIN.COM -a C:\SUB", secondary=True),
         Step(r"QORIN.COM -root C:\X", secondary=True),
@@ -317,7 +382,7 @@ class QorinSecondary(DosCase):
         self.assertUnchanged(1)
 
 
-class KalvexSecondary(DosCase):
+class KalvexSecondary(ArenaCase):
     SETUP = [r"PATH=C:\DOS"]
     LONG = b"LONG=" + b"x" * 100
     STEPS = [

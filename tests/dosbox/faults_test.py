@@ -13,27 +13,19 @@ afterwards, as ARENA.COM and, on DOSBox, `mem` walk it.
 import functools
 import itertools
 import os
-import re
 import string
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dossession import Step, definitions, listing  # noqa: E402
-from dosbox_test import (NO_PATH, QORIN_VERSION, DosCase, main, name_of,  # noqa: E402
-                         own_definitions, removed, sjis, stored)
+from dosbox_test import (NO_PATH, QORIN_VERSION, ArenaCase, list_bytes, main,  # noqa: E402
+                         name_of, own_definitions, removed, sjis, stored)
 
 NO_ROOM = sjis("環境変数領域が足りません。処理を中断します。")
 QORIN_HINT = b"qorin -? for help.\r\n"
 LINE_TOO_LONG = b"line too long, ignored."
 PAGE_PAUSE = b"--- more ---"
 PAGE_LINES = 20
-
-# What DOSBox's `mem` writes when it has walked the arena to its end.
-MEM_REPORT = re.compile(
-    rb"\n *(\d+) Kb free conventional memory\r\n"
-    rb" *(\d+) Kb free upper memory in (\d+) blocks \(largest UMB (\d+) Kb\)\r\n"
-    rb" *(\d+) Kb free extended memory\r\n"
-    rb" *(\d+) Kb free expanded memory\r\n")
 
 # The PATH of a crowded primary shell.
 CROWD_PATH = "PATH=Z:\\"
@@ -56,11 +48,6 @@ def crowded_setup(machine):
     return [CROWD_PATH] + crowd(machine)
 
 
-def list_bytes(block: bytes) -> int:
-    """Bytes the definitions take, up to the list's terminating zero."""
-    return sum(len(d) + 1 for d in definitions(block))
-
-
 def long_line(length: int, fill: bytes) -> bytes:
     """An assignment of length bytes."""
     return b"L=" + fill * (length - 2)
@@ -71,56 +58,7 @@ def free_space(block: bytes) -> int:
     return len(block) - list_bytes(block)
 
 
-def arena_blocks(walk: bytes):
-    """ARENA.COM's lines as (segment, signature, owner, size); owner is
-    "SELF" for the blocks of the walking program."""
-    blocks = []
-    for line in walk.decode("ascii").splitlines():
-        seg, signature, owner, size = line.split()
-        blocks.append((int(seg, 16), signature, owner, int(size, 16)))
-    return blocks
-
-
-class FaultCase(DosCase):
-    WALK_ARENA = True
-
-    def assertArenaWalked(self, walk: bytes):
-        """Every block but the last signed 'M', the last 'Z'."""
-        blocks = arena_blocks(walk)
-        self.assertTrue(blocks, "no arena walked")
-        self.assertEqual([b[1] for b in blocks], ["M"] * (len(blocks) - 1) + ["Z"], walk)
-
-    def test_the_arena_is_whole_after_every_run(self):
-        for i, o in enumerate(self.outcomes):
-            with self.subTest(step=i):
-                if self.machine.mem:
-                    self.assertMemReport(o)
-
-                # mem overlooks a broken signature; the walk does not. Apart
-                # from the walker's own blocks the arena is as before, and it
-                # ends where it ended.
-                self.assertArenaWalked(o.arena_before)
-                self.assertArenaWalked(o.arena_after)
-                walks = [arena_blocks(w) for w in (o.arena_before, o.arena_after)]
-                self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
-                self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
-
-    def assertMemReport(self, o):
-        before = MEM_REPORT.fullmatch(o.mem_before)
-        after = MEM_REPORT.fullmatch(o.mem_after)
-        self.assertIsNotNone(before, o.mem_before)
-        self.assertIsNotNone(after, o.mem_after)
-        kb_before = [int(n) for n in before.groups()]
-        kb_after = [int(n) for n in after.groups()]
-        self.assertEqual(kb_after[1:], kb_before[1:])
-        # mem's own copy of the environment comes out of conventional
-        # memory: a list of another length may move the free total across a
-        # KB boundary, nothing more.
-        slack = 0 if list_bytes(o.env_after) == list_bytes(o.env_before) else 1
-        self.assertLessEqual(abs(kb_after[0] - kb_before[0]), slack)
-
-
-class RefusalCase(FaultCase):
+class RefusalCase(ArenaCase):
     # Per step: standard output, exit code and screen of a run that must
     # leave the shell's block byte for byte as it was.
     UNCHANGED = []
@@ -204,7 +142,7 @@ class FullSecondary(RefusalCase):
         self.assertLessEqual(free_space(self.outcomes[0].env_before), len(self.LONG))
 
 
-class LongLines(FaultCase):
+class LongLines(ArenaCase):
     """Redirected lines around the 511 characters a line may have; a longer
     line is skipped whole and the next one runs."""
 
@@ -227,7 +165,7 @@ class LongLines(FaultCase):
                 self.assertEdited(i, lambda d: stored(d, definition))
 
 
-class InputBytes(FaultCase):
+class InputBytes(ArenaCase):
     """NUL ends what a line says, 1Ah ends the input, and a lead byte with
     no second byte is kept as it is."""
 
@@ -248,7 +186,7 @@ class InputBytes(FaultCase):
                 self.assertEdited(i, lambda old: functools.reduce(stored, defs, old))
 
 
-class CrowdedListing(FaultCase):
+class CrowdedListing(ArenaCase):
     """The primary shell's block full of definitions (208 on DOSBox): all
     are listed, and at the console the listing pauses after every 20th."""
 
