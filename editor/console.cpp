@@ -32,6 +32,9 @@ const char kHelp[] =
     "^C\t\t\t: 環境変数をセーブせずに終了\n"
     "q!\t\t\t: 環境変数をセーブせずに終了\n";
 
+// Handles 0 and 1 stay what they are for the whole run.
+bool atConsole;
+
 void pauseForKey()
 {
     writeError("--- more ---");
@@ -41,7 +44,9 @@ void pauseForKey()
 
 }  // namespace
 
-bool talkingToConsole() { return isConsole(kStdIn) && isConsole(kStdOut); }
+void askConsole() { atConsole = isConsole(kStdIn) && isConsole(kStdOut); }
+
+bool talkingToConsole() { return atConsole; }
 
 void showPrompt()
 {

@@ -1,7 +1,7 @@
 // What Kalvex shows the user: the prompt, the paged listing, the banner and
 // the help text. The prompt and the pauses belong to a person at the
 // console: they appear only when standard input and standard output are both
-// the console device.
+// the console device, as askConsole found them.
 #ifndef EDITOR_CONSOLE_H
 #define EDITOR_CONSOLE_H
 
@@ -10,7 +10,10 @@
 // Definitions listed between two pauses.
 const uint16_t kPageLines = 20;
 
-// True when handles 0 and 1 are both the console.
+// Asks DOS whether handles 0 and 1 are both the console, and keeps the
+// answer for the output below: once per run, before the first command.
+void askConsole();
+// The answer of the last askConsole; false before the first.
 bool talkingToConsole();
 
 // ">" on standard output at the console, no line end; else nothing.

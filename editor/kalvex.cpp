@@ -79,6 +79,7 @@ int kalvexMain(char** args, uint16_t count)
         return kExitNoEnvironment;
     }
 
+    askConsole();
     // The commands after -e; every other argument left is reported.
     bool commandLineMode = false;
     bool commandDue = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/command.h"
+#include "editor/console.h"
 #include "envaccess/envblock.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzzarena.h"
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SimDos& dos = freshMachine();
     randomArena(dos, in);
     dos.setConsole(in.flag());
+    askConsole();
     EnvBlock* block = new ParentEnvBlock;
     ListModel model = copyOf(*block);
 

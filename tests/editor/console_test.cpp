@@ -72,6 +72,7 @@ TEST_P(Prompt, ShowsOnlyAtTheConsole)
     SimDos dos;
     dos.setConsole(kStdIn, c.input);
     dos.setConsole(kStdOut, c.output);
+    askConsole();
     showPrompt();
     EXPECT_EQ(dos.out, c.prompt);
     EXPECT_EQ(dos.err, "");
@@ -118,6 +119,7 @@ TEST_P(Listing, PausesAfterEveryTwentiethDefinitionAtTheConsole)
     const ListCase& c = GetParam();
     SimDos dos;
     dos.setConsole(c.console);
+    askConsole();
     dos.queueKeys("abc");
     List l = makeList(c.definitions);
     listEntries(l.block.data());
@@ -147,6 +149,7 @@ TEST(Listing, NeverPausesWithOneHandleRedirected)
         SimDos dos;
         dos.setConsole(true);
         dos.setConsole(redirected, false);
+        askConsole();
         List l = makeList(41);
         listEntries(l.block.data());
         EXPECT_EQ(dos.out, l.listing);
@@ -159,6 +162,7 @@ TEST(Listing, CountsFromZeroInEveryCall)
 {
     SimDos dos;
     dos.setConsole(true);
+    askConsole();
     List l = makeList(15);
     listEntries(l.block.data());
     listEntries(l.block.data());
@@ -170,6 +174,7 @@ TEST(Listing, WritesDefinitionsByteForByte)
 {
     SimDos dos;
     const char list[] = "path=\x8A\xBF\x82\xA0;C:\\\0\x81\x40=\x81\x60\0";
+    askConsole();
     listEntries(list);
     EXPECT_EQ(dos.out, "path=\x8A\xBF\x82\xA0;C:\\\r\n\x81\x40=\x81\x60\r\n");
 }
