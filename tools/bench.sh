@@ -1,11 +1,17 @@
 #!/bin/bash
-# Builds what the benchmark needs into BUILD_DIR (default: build) and prints
+# Builds what the benchmark needs into $BUILD_DIR (default build) and prints
 # the size of KALVEX.COM and QORIN.COM, the cost of their runs in DOSBox,
 # and how the cost of the operations grows with the environment block
 # (bench/bench.py). Needs what `tools/setup.sh` installs: DOSBox, valgrind.
 set -euo pipefail
+usage="usage: tools/bench.sh    (env BUILD_DIR: the build folder, default build)"
+case "${1:-}" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    "") ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
-BUILD_DIR=${1:-build}
+BUILD_DIR=${BUILD_DIR:-build}
 
 for tool in cmake g++ size python3 dosbox valgrind; do
     if ! command -v "$tool" >/dev/null; then

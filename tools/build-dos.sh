@@ -1,9 +1,16 @@
 #!/bin/bash
-# Builds the two DOS programs and the DOSBox helpers into BUILD_DIR/dos
-# (default: build), quietly; prints the sizes, or the log when it fails.
+# Builds the two DOS programs and the DOSBox helpers into $BUILD_DIR/dos
+# (BUILD_DIR defaults to build), quietly; prints the sizes, or the log when
+# it fails.
 set -euo pipefail
+usage="usage: tools/build-dos.sh    (env BUILD_DIR: the build folder, default build)"
+case "${1:-}" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    "") ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
-BUILD_DIR=${1:-build}
+BUILD_DIR=${BUILD_DIR:-build}
 mkdir -p "$BUILD_DIR"
 log="$BUILD_DIR/dos-build.log"
 if ! { cmake -S . -B "$BUILD_DIR" &&

@@ -4,12 +4,18 @@
 # KALVEX.COM and QORIN.COM, and runs a short session in a headless DOSBox
 # in which both change the live shell's environment.
 #
-#   tools/demo.sh            (BUILD_DIR=build by default)
+#   tools/demo.sh            (env BUILD_DIR: the build folder, default build)
 set -euo pipefail
+usage="usage: tools/demo.sh    (env BUILD_DIR: the build folder, default build)"
+case "${1:-}" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    "") ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR=${BUILD_DIR:-build}
 
 bash tools/setup.sh demo
-tools/build-dos.sh "$BUILD_DIR"
+bash tools/build-dos.sh
 echo
 exec python3 tools/demo.py --build "$BUILD_DIR"

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds the libFuzzer targets (clang, ASan and UBSan) in build-fuzz, replays
+# Builds the libFuzzer targets (clang, ASan and UBSan) in $BUILD_DIR-fuzz
+# (BUILD_DIR defaults to build, so: build-fuzz), replays
 # every input under fuzz/regressions/ that once failed, then fuzzes each
 # target for SECONDS seconds, all targets at once. Fails on any finding:
 # the input that broke a target is left in build-fuzz/findings/.
@@ -12,11 +13,13 @@
 # fuzz/regressions/<target>/ under a name that tells what it broke.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage="usage: tools/fuzz.sh [SECONDS]    (30 s per target by default; env BUILD_DIR: build)"
+case "${1:-}" in -h|--help) echo "$usage"; exit 0 ;; esac
 seconds=${1:-30}
-[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 [SECONDS]" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
 
 targets=(envblock_fuzz cmdtail_fuzz linereader_fuzz command_fuzz editpath_fuzz kalvex_fuzz qorin_fuzz)
-build=build-fuzz
+build=${BUILD_DIR:-build}-fuzz
 
 CXX=clang++ cmake -S . -B "$build" -DFUZZ=ON -DDOS_BUILD=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null

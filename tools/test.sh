@@ -1,30 +1,100 @@
 #!/bin/bash
 # Sets up the machine, builds everything and runs every test: the host tests,
-# the DOSBox tests of the real programs, the host tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+# the tests of the real programs in DOSBox and on FreeDOS in QEMU, the host
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# short fuzz runs. Ends with a summary of each part and "N passed, N failed";
+# the exit code is 0 only when nothing failed.
+#
+# BUILD_DIR (default build) is the build folder; the sanitizer build goes
+# to $BUILD_DIR-asan, the fuzz build to $BUILD_DIR-fuzz.
 set -euo pipefail
+usage="usage: tools/test.sh    (env BUILD_DIR: the build folder, default build)"
+case "${1:-}" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    "") ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
 jobs=$(nproc)
 
 bash tools/setup.sh
 
-echo "== build and test: host tests, KALVEX.COM and QORIN.COM in DOSBox"
-cmake -S . -B build >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+summary=()
+passed=0
+failed=0
+# Records one part: its name, passed and failed counts, and a note.
+record() {
+    passed=$((passed + $2))
+    failed=$((failed + $3))
+    summary+=("$(printf '%-16s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
+}
+
+# Runs ctest in folder $2 with the options after it; records part $1 from
+# ctest's own count.
+run_ctest() {
+    local part=$1 dir=$2
+    shift 2
+    local log="$dir/ctest-${part// /-}.log"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" 2>&1 | tee "$log" || true
+    local total bad skipped
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    bad=$(sed -n 's/.* \([0-9]*\) tests\{0,1\} failed out of .*/\1/p' "$log" | tail -n 1)
+    skipped=$(grep -c '(Skipped)' "$log" || true)
+    if [ -z "$total" ]; then
+        if grep -q 'No tests were found' "$log"; then
+            record "$part" 0 0 "none found"
+        else
+            record "$part" 0 1 "ctest did not finish"
+        fi
+        return
+    fi
+    local note=""
+    [ "$skipped" -eq 0 ] || note="$skipped skipped"
+    record "$part" $((total - bad - skipped)) "$bad" "$note"
+}
+
+# Builds folder $1, configured with the options after it; a failed build
+# counts as one failure.
+build() {
+    local dir=$1
+    shift
+    if cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; then
+        return 0
+    fi
+    record "build $dir" 0 1
+    return 1
+}
+
+echo "== build: host tests, KALVEX.COM and QORIN.COM"
+if build "$BUILD_DIR"; then
+    echo "== host tests"
+    run_ctest "host tests" "$BUILD_DIR" -LE 'dosbox|freedos'
+    echo "== DOSBox tests"
+    run_ctest "DOSBox tests" "$BUILD_DIR" -L dosbox
+    echo "== FreeDOS tests (QEMU)"
+    run_ctest "FreeDOS tests" "$BUILD_DIR" -L freedos
+fi
 
 echo "== host tests under ASan and UBSan"
-cmake -S . -B build-asan -DSANITIZE=ON -DDOS_BUILD=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure
+if build "$BUILD_DIR-asan" -DSANITIZE=ON -DDOS_BUILD=OFF; then
+    run_ctest "sanitizer run" "$BUILD_DIR-asan"
+fi
 
 echo "== fuzzing: regression inputs, then 30 s per target"
-bash tools/fuzz.sh 30
+fuzz_log="$(mktemp)"
+BUILD_DIR="$BUILD_DIR" bash tools/fuzz.sh 30 2>&1 | tee "$fuzz_log" || true
+fuzz_bad=$(grep -cE ': (FINDING|a regression input fails again)$' "$fuzz_log" || true)
+fuzz_good=$(grep -cE ': ([0-9]+ inputs pass|Done [0-9]+ runs|done)$' "$fuzz_log" || true)
+if [ $((fuzz_good + fuzz_bad)) -eq 0 ]; then
+    record "fuzz runs" 0 1 "fuzz.sh ran no target"
+else
+    record "fuzz runs" "$fuzz_good" "$fuzz_bad" "replays and targets"
+fi
+rm -f "$fuzz_log"
 
-# Every step above stops the script on a failure: reaching here means all passed.
-total=0
-for dir in build build-asan; do
-    total=$((total + $(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')))
-done
 echo
-echo "tests: $total passed, 0 failed"
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
