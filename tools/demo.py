@@ -4,7 +4,9 @@ the live DOS shell, from the primary shell and, with -root, from a
 secondary one. Prints each command line, what it wrote, its exit code, and
 the shell's environment before and after.
 
-    tools/demo.py [--build DIR]
+    tools/demo.py [--build DIR] [--dosbox PATH]
+
+Japanese texts are shown decoded, with their English meaning beside them.
 """
 
 import argparse
@@ -12,15 +14,21 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosrun import ROOT, build_paths, show_environment, show_run  # noqa: E402
+from dosrun import build_paths, default_build, show_environment, show_run  # noqa: E402
 from dossession import SessionError, Step, run_session  # noqa: E402
 
-SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
+# The shell starts without PATH, so that the first run shows how qorin
+# stops; Kalvex then sets it.
+SETUP = [r"PATH=", r"TEMP=C:\TMP"]
 
 SCENES = [
+    ("qorin stops: the shell has no PATH (its messages are Japanese, Shift-JIS)",
+     Step(r"QORIN.COM c:\util")),
+    ("Kalvex sets PATH", Step(r"KALVEX.COM -e PATH=C:\DOS;C:\BIN")),
     ("qorin puts C:\\UTIL at the front of PATH", Step(r"QORIN.COM c:\util")),
     ("qorin deletes C:\\BIN and appends C:\\GAMES", Step(r"QORIN.COM -d c:\bin -a c:\games")),
     ("qorin refuses a pathname that is there already", Step(r"QORIN.COM C:\DOS")),
+    ("qorin's help, in Japanese", Step("QORIN.COM -?")),
     ("Kalvex sets a variable", Step(r"KALVEX.COM -e editor=C:\UTIL\EDIT.COM")),
     ("Kalvex appends to PATH", Step(r"KALVEX.COM -e PATH+=;C:\TOOLS")),
     ("Kalvex reads commands from standard input",
@@ -34,8 +42,10 @@ SCENES = [
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--build", default=default_build(), metavar="DIR",
+                        help="the build folder (default: $BUILD_DIR, else build)")
+    parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
+                        help="the DOSBox program (default: dosbox)")
     args = parser.parse_args()
     programs, helpers = build_paths(args.build)
     steps = [step for _, step in SCENES]

@@ -1,26 +1,56 @@
 #!/usr/bin/env python3
 """Runs one command line of KALVEX.COM or QORIN.COM in a headless DOSBox
-against a starting environment, and prints its output, its exit code and
-the shell's environment before and after.
+against a starting environment, prints its output, the shell's environment
+before and after, and ends with the program's own exit code.
 
-    tools/dosrun.py [-s NAME=value]... [--secondary] [--input FILE | --keys TEXT]
-                    PROGRAM [ARGUMENT]...
-
-Options come before PROGRAM, which is kalvex or qorin. Without --secondary the program runs from the
+Options come before the program's name, kalvex or qorin; everything after it
+is the program's command line. Without --secondary the program runs from the
 primary shell, whose environment it edits by default; with --secondary it
 runs under "command /c", so its parent is a secondary shell and -root
-reaches the primary one.
+reaches the primary one. Japanese texts are shown decoded, with their
+English meaning beside them. tools/dosrun.sh builds the programs first and
+then runs this.
+
+Exit code: the program's own; 125 when the run could not be made (a usage
+error, a missing input file, keys that cannot end, a failed build or
+session).
 """
 
 import argparse
 import os
+import subprocess
 import sys
+from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "dosbox"))
-from dossession import SessionError, Step, definitions, run_session  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests", "texts"))
+from dossession import MAX_KEYS, SessionError, Step, definitions, run_session  # noqa: E402
+from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
+# dosrun.sh sets these: the name to show in messages, and whether to build
+# the programs once the command line has been checked.
+PROG = os.environ.get("DOSRUN_PROG", "dosrun.py")
+BUILD_FIRST = os.environ.get("DOSRUN_BUILD") == "1"
+
+
+def _meanings() -> Dict[bytes, str]:
+    """Each line of the programs' texts that is not plain ASCII, as it
+    stands on a screen row, and its English meaning."""
+    found = {}
+    for program in (KALVEX, QORIN):
+        for text in program:
+            if text.parameters:
+                continue
+            for line, meaning in zip(text.lines, text.meanings):
+                data = line.rstrip("\n").encode("shift_jis")
+                if meaning and any(b >= 0x80 for b in data):
+                    found[data] = meaning
+    return found
+
+
+MEANINGS = _meanings()
 
 
 def text(data: bytes) -> str:
@@ -38,7 +68,9 @@ def lines_of(data: bytes):
 def show_lines(title: str, lines) -> None:
     print(f"{title}:")
     for line in lines:
-        print(f"    {text(line)}".rstrip())
+        shown = f"    {text(line).expandtabs(8)}".rstrip()
+        meaning = MEANINGS.get(line.rstrip(b" "))
+        print(f"{shown}    [{meaning}]" if meaning else shown)
     if not lines:
         print("    (nothing)")
 
@@ -66,39 +98,107 @@ def build_paths(build: str):
     return programs, os.path.join(programs, "helpers")
 
 
+def default_build() -> str:
+    return os.path.join(ROOT, os.environ.get("BUILD_DIR", "build"))
+
+
+def keys_problem(program: str, arguments: List[str], keys: bytes) -> Optional[str]:
+    """Why these keys cannot make a run that ends, or None."""
+    if b"\x03" in keys:
+        return "Ctrl-C (\\x03) cannot be typed this way; a run that ends with a break is not possible"
+    if len(keys) > MAX_KEYS:
+        return f"{len(keys)} keys, but the keyboard buffer holds {MAX_KEYS}"
+    reads_no_keys = program == "qorin" or any(
+        a[:1] in "-/" and (a[1:] == "e" or (len(a) == 2 and a[1] in "hH?")) for a in arguments)
+    if reads_no_keys:
+        run = " ".join([program] + arguments)
+        return f"{run} reads no keys, the shell would get them: leave --keys out"
+    lines = keys.split(b"\n")
+    for line in lines[:-1]:  # the lines ended by Enter
+        if b"\x1a" in line or line.lstrip(b" \t").lower() in (b"bye", b"q!"):
+            return None
+    if b"\x1a" in lines[-1]:
+        return "Ctrl-Z ends console input only with an Enter after it: end the keys with \\x1a\\n"
+    return ("the keys never end Kalvex's input, which would wait for more: "
+            "end them with bye\\n, q!\\n or \\x1a\\n (Ctrl-Z and Enter)")
+
+
+CANNOT_RUN = 125  # no program's exit code: both use 0, 1 and 2
+
+
+def fail(message: str) -> int:
+    print(f"{PROG}: {message}", file=sys.stderr)
+    return CANNOT_RUN
+
+
+class Parser(argparse.ArgumentParser):
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        sys.exit(fail(message))
+
+
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = Parser(
+        prog=PROG, description=__doc__.split("\n\n")[0],
+        epilog="\n\n".join(__doc__.split("\n\n")[1:]),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("-s", "--set", action="append", default=[], metavar="NAME=value",
-                        help="define in the primary shell first (NAME= removes); repeatable")
+                        help="set this in the primary shell first; NAME= removes a definition; "
+                             "repeatable")
     parser.add_argument("--secondary", action="store_true",
-                        help='run under "command /c", in a secondary shell')
-    parser.add_argument("--input", metavar="FILE", help="standard input from FILE")
+                        help='run the program under "command /c", in a secondary shell')
+    parser.add_argument("--input", metavar="FILE",
+                        help="standard input from FILE (Kalvex reads its commands from it)")
     parser.add_argument("--keys", metavar="TEXT",
-                        help=r"keys typed at the console, \n for Enter (at most 15); "
+                        help=r"type TEXT at the console: \n is Enter, \x1a Ctrl-Z (which ends "
+                             rf"input only with an Enter after it); at most {MAX_KEYS} keys, and "
+                             "they must end Kalvex's input (bye, q! or Ctrl-Z and Enter); "
                              "standard output then stays on the screen")
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"),
-                        help="the build folder (default: build)")
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("program", choices=sorted(PROGRAM_FILES))
-    parser.add_argument("arguments", nargs=argparse.REMAINDER)
+    parser.add_argument("--build", default=default_build(), metavar="DIR",
+                        help="the build folder (default: $BUILD_DIR, else build)")
+    parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
+                        help="the DOSBox program (default: dosbox)")
+    parser.add_argument("program", choices=sorted(PROGRAM_FILES), metavar="kalvex|qorin",
+                        help="the program to run")
+    parser.add_argument("arguments", nargs=argparse.REMAINDER, metavar="ARGUMENT",
+                        help="its command line")
     args = parser.parse_args()
     if args.input and args.keys:
-        parser.error("--input and --keys exclude each other")
+        return fail("--input and --keys exclude each other")
 
     stdin = None
     if args.input:
-        with open(args.input, "rb") as f:
-            stdin = f.read()
-    keys = args.keys.encode("ascii").decode("unicode_escape").encode("latin-1") if args.keys else None
+        try:
+            with open(args.input, "rb") as f:
+                stdin = f.read()
+        except OSError as e:
+            return fail(f"--input {args.input}: {e.strerror}")
+    keys = None
+    if args.keys is not None:
+        try:
+            keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
+        except (UnicodeError, ValueError):
+            return fail(f"--keys {args.keys!r}: keys are characters, \\n, \\t and \\xNN")
+        problem = keys_problem(args.program, args.arguments, keys)
+        if problem:
+            return fail(f"--keys: {problem}")
+
+    if BUILD_FIRST:
+        built = subprocess.run(["bash", os.path.join(ROOT, "tools", "build-dos.sh")],
+                               env=dict(os.environ, BUILD_DIR=args.build),
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if built.returncode:
+            sys.stderr.write(built.stdout.decode(errors="replace"))
+            return fail("the build failed")
+
     command = " ".join([PROGRAM_FILES[args.program]] + args.arguments)
     step = Step(command, stdin=stdin, keys=keys, secondary=args.secondary)
     programs, helpers = build_paths(args.build)
     try:
         outcome, = run_session([step], args.set, args.dosbox, programs, helpers)
     except (SessionError, OSError) as e:
-        print(f"dosrun: {e}", file=sys.stderr)
-        return 2
+        # The session counts its steps; this run has one.
+        return fail(str(e).replace("step 1: ", ""))
 
     if args.secondary:
         show_environment("primary shell's environment before", outcome.primary_before)
@@ -113,7 +213,7 @@ def main() -> int:
         show_environment("primary shell's environment after", outcome.primary_after)
     else:
         show_environment("environment after", outcome.env_after)
-    return 0
+    return outcome.exit_code
 
 
 if __name__ == "__main__":

@@ -1,0 +1,59 @@
+#!/bin/bash
+# tools/dosrun: the program's own exit code comes back; a command line that
+# cannot make a run is refused at once, in one line, with exit code 125 and
+# without a build.
+#
+#   dosrun_test.sh BUILD_DIR     (a build that holds build/dos and its helpers)
+set -uo pipefail
+tools="$(cd "$(dirname "$0")/../../tools" && pwd)"
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+check() {  # what, expected, actual
+    if [ "$2" = "$3" ]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1: expected $2, got $3"
+        failures=$((failures + 1))
+    fi
+}
+
+# Runs in DOSBox: the exit code is the program's.
+while IFS='|' read -r expected args; do
+    # shellcheck disable=SC2086
+    python3 "$tools/dosrun.py" --build "$build" $args >"$scratch/out" 2>&1
+    check "dosrun $args" "$expected" "$?"
+done <<'EOF_RUNS'
+0|kalvex -e A=1
+1|kalvex -e
+1|kalvex -?
+1|qorin
+0|-s PATH= qorin C:\X
+0|--keys A=1\nbye\n kalvex
+EOF_RUNS
+
+# Refused before anything is built or run: BUILD_DIR points nowhere.
+while IFS='|' read -r what args; do
+    # shellcheck disable=SC2086
+    BUILD_DIR="$scratch/none" timeout 10 bash "$tools/dosrun.sh" $args >"$scratch/out" 2>"$scratch/err"
+    rc=$?
+    check "refused: $what" "125 1 no-build" \
+        "$rc $(wc -l <"$scratch/err") $([ -e "$scratch/none" ] && echo built || echo no-build)"
+    grep -q '^dosrun.sh: ' "$scratch/err" || check "refused: $what: names dosrun.sh" yes no
+    ! grep -q Traceback "$scratch/err" || check "refused: $what: no traceback" yes no
+done <<'EOF_REFUSED'
+a missing input file|--input /nonexistent/edits.txt kalvex
+keys that never end the input|--keys A=1\n kalvex
+Ctrl-Z without an Enter|--keys A=1\n\x1a kalvex
+Ctrl-C|--keys \x03\n kalvex
+more keys than the buffer holds|--keys 1234567890123456bye\n kalvex
+keys for a program that reads none|--keys bye\n qorin
+EOF_REFUSED
+
+out=$(bash "$tools/dosrun.sh" --help)
+check "usage names dosrun.sh" "usage: dosrun.sh" "$(head -c 16 <<<"$out")"
+for option in -s --secondary --input --keys --build --dosbox; do
+    grep -q -- "$option" <<<"$out" || check "usage describes $option" yes no
+done
+exit $((failures > 0))
