@@ -33,6 +33,7 @@ SimDos::SimDos()
       listOfListsOffset_(kListOfListsOffset),
       currentPsp_(0),
       console_{false, false, false},
+      consoleQueries_{0, 0, 0},
       keyWaits_(0),
       keysMissing_(0),
       inputPos_(0),
@@ -50,6 +51,7 @@ void SimDos::reset()
     memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
     console_[0] = console_[1] = console_[2] = false;
+    consoleQueries_[0] = consoleQueries_[1] = consoleQueries_[2] = 0;
     keys_.clear();
     keyWaits_ = keysMissing_ = 0;
     input_.clear();
@@ -203,6 +205,14 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
 }
 
 Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
+
+bool SimDos::isConsole(int handle)
+{
+    if (handle < 0 || handle >= 3)
+        return false;
+    ++consoleQueries_[handle];
+    return console_[handle];
+}
 
 char SimDos::readKeyNoEcho()
 {

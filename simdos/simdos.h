@@ -81,6 +81,8 @@ public:
     bool readOnlyInside(std::initializer_list<MemoryAccess> ranges) const;
     size_t keysLeft() const { return keys_.size(); }
     int keyWaits() const { return keyWaits_; }      // readKeyNoEcho calls
+    // isConsole calls for a standard handle (INT 21h 4400h queries).
+    int consoleQueries(int handle) const { return consoleQueries_[handle]; }
     int keysMissing() const { return keysMissing_; }  // calls with no key queued
     int liveAllocations() const { return liveAllocations_; }
     size_t inputLeft() const { return input_.size() - inputPos_; }
@@ -92,7 +94,7 @@ public:
     void copyToSegment(Segment segment, const void* buffer, uint16_t n);
     Segment firstArenaSegment();
     Segment currentPsp() const { return currentPsp_; }
-    bool isConsole(int handle) const { return handle >= 0 && handle < 3 && console_[handle]; }
+    bool isConsole(int handle);
     char readKeyNoEcho();
     uint16_t readStdin(void* buffer, uint16_t n);
     void writeHandle(int handle, const void* bytes, uint16_t n);
@@ -110,6 +112,7 @@ private:
     Segment currentPsp_;
     bool console_[3];
     std::string keys_;
+    int consoleQueries_[3];
     int keyWaits_;
     int keysMissing_;
     std::string input_;

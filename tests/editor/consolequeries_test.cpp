@@ -1,7 +1,5 @@
 // How often a run of Kalvex asks DOS whether a handle is the console
-// (INT 21h 4400h). The simulated DOS keeps no count of its own; the link
-// wraps isConsole (-Wl,--wrap), so every query of the program passes
-// through the counter below on its way to the simulated machine.
+// (INT 21h 4400h), as the simulated DOS counts the queries.
 #include <gtest/gtest.h>
 
 #include "tests/casename.h"
@@ -12,22 +10,6 @@
 #include "run.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
-
-namespace {
-
-int queries[3];  // per standard handle
-
-}  // namespace
-
-// isConsole(int) by its linker name: the real one and the one the program
-// calls instead.
-extern "C" bool __real__Z9isConsolei(int handle);
-extern "C" bool __wrap__Z9isConsolei(int handle)
-{
-    if (handle >= 0 && handle < 3)
-        ++queries[handle];
-    return __real__Z9isConsolei(handle);
-}
 
 namespace {
 
@@ -56,13 +38,12 @@ TEST_P(ConsoleQueries, AreAskedOncePerRun)
     dos.setReadLimit(128);
     dos.setInput(c.input);
     dos.queueKeys("wxyz");
-    queries[kStdIn] = queries[kStdOut] = queries[kStdErr] = 0;
 
     runKalvex(c.args);
     EXPECT_EQ(dos.keyWaits(), c.pauses) << "the run listed as the case says";
-    EXPECT_EQ(queries[kStdIn], c.stdinQueries);
-    EXPECT_EQ(queries[kStdOut], c.stdoutQueries);
-    EXPECT_EQ(queries[kStdErr], 0);
+    EXPECT_EQ(dos.consoleQueries(kStdIn), c.stdinQueries);
+    EXPECT_EQ(dos.consoleQueries(kStdOut), c.stdoutQueries);
+    EXPECT_EQ(dos.consoleQueries(kStdErr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
