@@ -26,8 +26,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "dosbox"))
 from dossession import SessionError, Step, run_session  # noqa: E402
 
-# The size each program is meant to stay within.
-SIZE_GOALS = {"KALVEX": 8192, "QORIN": 6144}
+
+def size_goals(build: str) -> dict:
+    """The size each program is meant to stay within: the build's budgets,
+    which it writes to dos/budgets.txt ("NAME.COM bytes" a line)."""
+    goals = {}
+    with open(os.path.join(build, "dos", "budgets.txt")) as f:
+        for line in f:
+            name, budget = line.split()
+            goals[name.removesuffix(".COM")] = int(budget)
+    return goals
+
 
 RUNS = 200
 # DOSBox's default speed, cycles=max, follows the load of the host. A fixed
@@ -61,7 +70,7 @@ def section_sizes(elf: str) -> dict:
 def report_sizes(build: str) -> None:
     print("Sizes in bytes (code: .text; data: .rodata and .data; bss: not in the file)")
     print(f"  {'program':<12}{'file':>7}{'code':>7}{'data':>7}{'bss':>7}   goal")
-    for name, goal in SIZE_GOALS.items():
+    for name, goal in size_goals(build).items():
         com = os.path.getsize(os.path.join(build, "dos", f"{name}.COM"))
         sections = section_sizes(os.path.join(build, "dosrt", f"{name}.elf"))
         code = sections.get(".text", 0)

@@ -1,4 +1,4 @@
-#include "strings.h"
+#include "common/bytestrings.h"
 
 char* lastChar(char* s)
 {

@@ -1,7 +1,7 @@
 // Byte-string helpers shared by both programs. Text is Shift-JIS; only the
 // helpers that say so treat a double-byte character as one unit.
-#ifndef ENVACCESS_STRINGS_H
-#define ENVACCESS_STRINGS_H
+#ifndef COMMON_BYTESTRINGS_H
+#define COMMON_BYTESTRINGS_H
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
-#include "cmdtail.h"
+#include "common/cmdtail.h"
 
-#include "strings.h"
+#include "common/bytestrings.h"
 
 uint16_t splitCommandTail(const char* tail, uint16_t length, char* storage, char** args,
                           uint16_t maxArgs)

@@ -6,8 +6,8 @@
 // nothing between yields no argument. A backslash right before a double quote
 // stands for a literal quote, unless that backslash is the second byte of a
 // Shift-JIS double-byte character.
-#ifndef ENVACCESS_CMDTAIL_H
-#define ENVACCESS_CMDTAIL_H
+#ifndef COMMON_CMDTAIL_H
+#define COMMON_CMDTAIL_H
 
 #include <stdint.h>
 

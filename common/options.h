@@ -1,9 +1,9 @@
 // Command-line options of both programs: an argument that begins with "-"
 // or "/", the rest compared as a whole, with case.
-#ifndef ENVACCESS_OPTIONS_H
-#define ENVACCESS_OPTIONS_H
+#ifndef COMMON_OPTIONS_H
+#define COMMON_OPTIONS_H
 
-#include "envaccess/strings.h"
+#include "common/bytestrings.h"
 
 // -word or /word.
 inline bool isOption(const char* arg, const char* word)

@@ -1,7 +1,7 @@
-#include "textio.h"
+#include "common/textio.h"
 
-#include "dosplatform.h"
-#include "strings.h"
+#include "platform/dosplatform.h"
+#include "common/bytestrings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // platform. On output a line feed goes out as CR LF (a CR LF already in the
 // text stays as it is); on input CR is dropped, a line ends at LF, and the
 // byte 1Ah ends input.
-#ifndef ENVACCESS_TEXTIO_H
-#define ENVACCESS_TEXTIO_H
+#ifndef COMMON_TEXTIO_H
+#define COMMON_TEXTIO_H
 
 #include <stdint.h>
 

@@ -4,7 +4,7 @@
 // are merged when an allocation walks over them.
 #include "dosrt/heap.h"
 
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

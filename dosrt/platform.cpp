@@ -1,5 +1,5 @@
 // The platform seam on real DOS.
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 #include "dosrt/dosint.h"
 #include "dosrt/farmem.h"

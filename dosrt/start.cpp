@@ -2,8 +2,8 @@
 // tail split into arguments, then the program's entry function.
 #include "dosrt/heap.h"
 #include "dosrt/program.h"
-#include "envaccess/cmdtail.h"
-#include "envaccess/dosplatform.h"
+#include "common/cmdtail.h"
+#include "platform/dosplatform.h"
 
 extern "C" char __bss_end[];  // linker script: the heap begins here
 

@@ -3,8 +3,8 @@
 #include "editor/console.h"
 #include "editor/trimleft.h"
 #include "envaccess/envblock.h"
-#include "envaccess/strings.h"
-#include "envaccess/textio.h"
+#include "common/bytestrings.h"
+#include "common/textio.h"
 
 namespace {
 

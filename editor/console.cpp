@@ -1,8 +1,8 @@
 #include "editor/console.h"
 
-#include "envaccess/dosplatform.h"
-#include "envaccess/strings.h"
-#include "envaccess/textio.h"
+#include "platform/dosplatform.h"
+#include "common/bytestrings.h"
+#include "common/textio.h"
 
 namespace {
 

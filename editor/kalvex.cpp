@@ -3,9 +3,9 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
-#include "envaccess/options.h"
-#include "envaccess/strings.h"
-#include "envaccess/textio.h"
+#include "common/options.h"
+#include "common/bytestrings.h"
+#include "common/textio.h"
 
 namespace {
 
@@ -71,11 +71,9 @@ int kalvexMain(char** args, uint16_t count)
     }
 
     // Without a usable copy nothing may be edited or written back.
-    bool root = takeTargetOptions(args, count);
-    EnvBlock* block = root ? static_cast<EnvBlock*>(new RootEnvBlock) : new ParentEnvBlock;
-    if (!block || !block->usable()) {
+    OpenedEnvBlock block(takeTargetOptions(args, count));
+    if (!block) {
         writeError("cannot access the environment block.\n");
-        delete block;
         return kExitNoEnvironment;
     }
 
@@ -91,7 +89,7 @@ int kalvexMain(char** args, uint16_t count)
             continue;
         if (commandDue) {
             commandDue = false;
-            CommandResult result = interpretCommand(block, a);
+            CommandResult result = interpretCommand(block.get(), a);
             saveAtEnd = result != QuitDiscard;
             stopped = result != Continue;
         } else if (isOption(a, "e")) {
@@ -104,14 +102,12 @@ int kalvexMain(char** args, uint16_t count)
 
     if (commandDue) {
         writeError("trailing command missing.\n");
-        delete block;
         return kExitUsage;
     }
     if (!commandLineMode)
-        saveAtEnd = readCommands(block) != QuitDiscard;
+        saveAtEnd = readCommands(block.get()) != QuitDiscard;
 
     if (saveAtEnd)
         block->save();
-    delete block;
-    return 0;
+    return kExitDone;
 }

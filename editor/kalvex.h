@@ -4,12 +4,11 @@
 
 #include <stdint.h>
 
-// Exit codes besides 0.
-const int kExitUsage = 1;          // help switch, or -e without a command
-const int kExitNoEnvironment = 2;  // the environment block cannot be used
+#include "common/exitcodes.h"
 
 // args: the count arguments after the program name, edited in place.
-// Returns the exit code.
+// Returns the exit code: kExitUsage after the help switch or a -e without a
+// command, kExitNoEnvironment without a usable block, kExitDone otherwise.
 int kalvexMain(char** args, uint16_t count);
 
 #endif

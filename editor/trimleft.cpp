@@ -1,6 +1,6 @@
 #include "editor/trimleft.h"
 
-#include "envaccess/strings.h"
+#include "common/bytestrings.h"
 
 char* trimLeft(char* s)
 {

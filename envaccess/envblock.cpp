@@ -1,7 +1,7 @@
-#include "envblock.h"
+#include "envaccess/envblock.h"
 
-#include "locate.h"
-#include "strings.h"
+#include "envaccess/locate.h"
+#include "common/bytestrings.h"
 
 namespace {
 
@@ -150,3 +150,14 @@ ParentEnvBlock::~ParentEnvBlock() {}
 
 RootEnvBlock::RootEnvBlock() { load(rootEnvSegment()); }
 RootEnvBlock::~RootEnvBlock() {}
+
+OpenedEnvBlock::OpenedEnvBlock(bool root)
+    : block_(root ? static_cast<EnvBlock*>(new RootEnvBlock) : new ParentEnvBlock)
+{
+    if (block_ && !block_->usable()) {
+        delete block_;
+        block_ = 0;
+    }
+}
+
+OpenedEnvBlock::~OpenedEnvBlock() { delete block_; }

@@ -13,9 +13,11 @@
 // L + 2 bytes are free, counting the room of the definition it replaces.
 //
 // Memory that nothing proves is an environment block is never taken: no
-// segment found, no MCB signature ('M' or 'Z') in front of it, an MCB that
-// records 0 paragraphs or 4096 and more, or no memory for the copy all leave
-// an object that is not usable() and whose save writes nothing.
+// segment found (the locators also refuse a block whose MCB does not name
+// the PSP it was found through), no MCB signature ('M' or 'Z') in front of
+// it, an MCB that records 0 paragraphs or 4096 and more, or no memory for
+// the copy all leave an object that is not usable() and whose save writes
+// nothing.
 //
 // A copy without an empty string inside the block is kept but treated as
 // full: find and entries still work (two zero bytes guard the end of the
@@ -24,7 +26,7 @@
 #ifndef ENVACCESS_ENVBLOCK_H
 #define ENVACCESS_ENVBLOCK_H
 
-#include "dosplatform.h"
+#include "platform/dosplatform.h"
 
 class EnvBlock {
 public:
@@ -88,6 +90,24 @@ class RootEnvBlock : public EnvBlock {
 public:
     RootEnvBlock();
     ~RootEnvBlock();
+};
+
+// The target of a run, opened and owned for the run's whole length: the
+// root shell's block with root, the parent's otherwise. False when there
+// is no memory for the object or no block could be taken; nothing has been
+// read into a copy or written then. Deletes the block on every way out.
+class OpenedEnvBlock {
+public:
+    explicit OpenedEnvBlock(bool root);
+    ~OpenedEnvBlock();
+    explicit operator bool() const { return block_ != 0; }
+    EnvBlock* operator->() const { return block_; }
+    EnvBlock* get() const { return block_; }
+
+private:
+    OpenedEnvBlock(const OpenedEnvBlock&);
+    OpenedEnvBlock& operator=(const OpenedEnvBlock&);
+    EnvBlock* block_;
 };
 
 // Internal to the definition list, exposed for the tests.

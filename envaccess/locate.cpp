@@ -1,4 +1,4 @@
-#include "locate.h"
+#include "envaccess/locate.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #ifndef ENVACCESS_LOCATE_H
 #define ENVACCESS_LOCATE_H
 
-#include "dosplatform.h"
+#include "platform/dosplatform.h"
 
 enum {
     kMcbSignature = 0,

@@ -1,12 +1,8 @@
 #include "pathedit/editpath.h"
 
-#include "envaccess/strings.h"
-#include "envaccess/textio.h"
-#include "pathedit/cutelement.h"
-#include "pathedit/findelement.h"
-#include "pathedit/findignorecase.h"
-#include "pathedit/insertfront.h"
-#include "pathedit/reportexisting.h"
+#include "common/bytestrings.h"
+#include "common/textio.h"
+#include "pathedit/elements.h"
 
 namespace {
 

@@ -1,8 +1,23 @@
+// One edit of PATH by qorin, for one pathname.
 #ifndef PATHEDIT_EDITPATH_H
 #define PATHEDIT_EDITPATH_H
 
+#include <stdint.h>
+
 #include "envaccess/envblock.h"
-#include "pathedit/jobmode.h"
+
+// What qorin does with one pathname, and how one edit of PATH ended.
+// Any other value is accepted and leaves PATH as it is.
+enum class JobMode : int16_t {
+    Delete = 0,
+    Insert = 1,  // the default
+    Append = 2,
+};
+
+enum class EditResult : int16_t {
+    Abort = 0,     // refused, nothing stored: the run stops without saving
+    Continue = 2,  // done (or nothing to do) and PATH stored again
+};
 
 // The one variable qorin edits; one copy of the name for the whole program.
 inline constexpr char kPathName[] = "PATH";

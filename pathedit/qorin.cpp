@@ -1,17 +1,14 @@
 #include "pathedit/qorin.h"
 
 #include "envaccess/envblock.h"
-#include "envaccess/options.h"
-#include "envaccess/strings.h"
-#include "envaccess/textio.h"
+#include "common/options.h"
+#include "common/bytestrings.h"
+#include "common/exitcodes.h"
+#include "common/textio.h"
 #include "pathedit/editpath.h"
-#include "pathedit/sjisupper.h"
+#include "pathedit/sjis.h"
 
 namespace {
-
-const int kExitDone = 0;
-const int kExitUsage = 1;
-const int kExitNoEnvironment = 2;
 
 const char kVersionLine[] = "qorin Version 0.15";
 const char kHint[] = "qorin -? for help.";
@@ -34,16 +31,10 @@ const char kHelpText[] =
 
 bool isSwitch(const char* arg) { return isSwitchChar(arg[0]); }
 
-// Null when there was no memory for the object; an object that is not
-// usable() when no block could be taken.
-bool usable(const EnvBlock* block) { return block && block->usable(); }
-
 // Ends a run whose block cannot be used: nothing has been written.
-int refuseBlock(EnvBlock* block)
+int refuseBlock()
 {
     writeError(kNoEnvironment);
-    if (block)
-        delete block;
     return kExitNoEnvironment;
 }
 
@@ -51,11 +42,10 @@ int refuseBlock(EnvBlock* block)
 int showParentPath()
 {
     writeLine(kHint);
-    EnvBlock* block = new ParentEnvBlock;
-    if (!usable(block))
-        return refuseBlock(block);
+    OpenedEnvBlock block(false);
+    if (!block)
+        return refuseBlock();
     writeLine(block->find(kPathName));
-    delete block;
     return kExitUsage;
 }
 
@@ -87,10 +77,9 @@ int qorinMain(char** args, uint16_t count)
         }
     }
 
-    EnvBlock* block = root ? static_cast<EnvBlock*>(new RootEnvBlock)
-                           : static_cast<EnvBlock*>(new ParentEnvBlock);
-    if (!usable(block))
-        return refuseBlock(block);
+    OpenedEnvBlock block(root);
+    if (!block)
+        return refuseBlock();
 
     JobMode mode = JobMode::Insert;
     EditResult last = EditResult::Continue;
@@ -108,7 +97,7 @@ int qorinMain(char** args, uint16_t count)
                 mode = JobMode::Insert;
             continue;
         }
-        last = editPath(block, mode, sjisUpper(arg), force);
+        last = editPath(block.get(), mode, sjisUpper(arg), force);
         edited = true;
     }
 
@@ -119,6 +108,5 @@ int qorinMain(char** args, uint16_t count)
         if (edited)
             block->save();
     }
-    delete block;
     return kExitDone;
 }

@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+#include "common/exitcodes.h"
+
 // args: the arguments after the program name, modifiable (switches that are
-// consumed get blanked, pathnames upper-cased). Returns the exit code: 1
-// after the help text or a call without arguments, 2 when no usable
-// environment block was found, 0 otherwise (also after an aborted edit).
+// consumed get blanked, pathnames upper-cased). Returns the exit code:
+// kExitUsage after the help text or a call without arguments,
+// kExitNoEnvironment when no usable environment block was found, kExitDone
+// otherwise (also after an aborted edit).
 int qorinMain(char** args, uint16_t count);
 
 #endif

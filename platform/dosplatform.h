@@ -2,8 +2,8 @@
 // real-mode memory, the few DOS services used, the raw standard streams and
 // the heap. Implemented twice and chosen at link time: on real DOS by
 // dosrt/, and as a simulated machine for the host tests by simdos/.
-#ifndef ENVACCESS_DOSPLATFORM_H
-#define ENVACCESS_DOSPLATFORM_H
+#ifndef PLATFORM_DOSPLATFORM_H
+#define PLATFORM_DOSPLATFORM_H
 
 #include <stddef.h>
 #include <stdint.h>

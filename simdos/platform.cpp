@@ -1,6 +1,6 @@
 // The platform seam on the simulated machine: every call goes to the
 // current SimDos.
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 #include "simdos/simdos.h"
 
 uint8_t peekByte(Segment segment, uint16_t offset) { return SimDos::current().peekByte(segment, offset); }

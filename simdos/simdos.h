@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 struct MemoryAccess {
     uint32_t address;  // linear, segment * 16 + offset, wrapped at 1 MiB

@@ -8,8 +8,8 @@
 // start right at a step, and a series is timed to within one step, not two.
 #include "dosrt/dosint.h"
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
-#include "envaccess/strings.h"
+#include "platform/dosplatform.h"
+#include "common/bytestrings.h"
 
 namespace {
 

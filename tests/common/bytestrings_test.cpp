@@ -1,4 +1,4 @@
-#include "envaccess/strings.h"
+#include "common/bytestrings.h"
 
 #include <gtest/gtest.h>
 

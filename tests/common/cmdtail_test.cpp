@@ -1,4 +1,4 @@
-#include "envaccess/cmdtail.h"
+#include "common/cmdtail.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pathedit/cutelement.h"
-#include "pathedit/findelement.h"
-#include "pathedit/findignorecase.h"
-#include "pathedit/insertfront.h"
-#include "pathedit/reportexisting.h"
+#include "pathedit/elements.h"
 #include "simdos/simdos.h"
 
 namespace {

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pathedit/sjissearch.h"
-#include "pathedit/sjisupper.h"
+#include "pathedit/sjis.h"
 
 namespace {
 

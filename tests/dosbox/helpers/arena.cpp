@@ -6,7 +6,7 @@
 // 0), or when a step would wrap past FFFFh or the walk grows too long
 // (exit code 1).
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // when the parent records no environment or no memory control block stands
 // in front of it.
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // DOS call), and after one DOS call made through the runtime's int21.
 #include "dosrt/dosint.h"
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // one key each, for the program that runs next. A line feed is the Enter
 // key. Exit code 1 when the buffer cannot hold them all (nothing queued).
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // trailing blanks dropped, each row ended by CR LF; blank rows at the
 // bottom are left out. The characters come as they stand in video memory.
 #include "dosrt/program.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

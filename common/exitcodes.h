@@ -1,0 +1,10 @@
+// The exit codes of both programs, which batch files test with
+// `if errorlevel`.
+#ifndef COMMON_EXITCODES_H
+#define COMMON_EXITCODES_H
+
+const int kExitDone = 0;           // a run, also one whose edit was refused
+const int kExitUsage = 1;          // help, or a call that asked for nothing to be done
+const int kExitNoEnvironment = 2;  // no usable environment block: nothing written
+
+#endif
