@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "envaccess/cmdtail.h"
+#include "common/cmdtail.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzzinput.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "envaccess/textio.h"
+#include "common/textio.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzzinput.h"
 #include "fuzz/machine.h"

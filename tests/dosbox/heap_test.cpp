@@ -1,6 +1,6 @@
 // The DOS runtime's heap allocator, run on the host over a local arena.
 #include "dosrt/heap.h"
-#include "envaccess/dosplatform.h"
+#include "platform/dosplatform.h"
 
 #include <gtest/gtest.h>
 
