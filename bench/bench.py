@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "dosbox"))
+sys.path.insert(0, os.path.join(ROOT, "harness"))
 from dossession import SessionError, Step, run_session  # noqa: E402
 
 

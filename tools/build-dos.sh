@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the two DOS programs and the DOSBox helpers into $BUILD_DIR/dos
+# Builds the two DOS programs and the helpers of the DOS sessions into $BUILD_DIR/dos
 # (BUILD_DIR defaults to build), quietly; prints the sizes, or the log when
 # it fails.
 set -euo pipefail
@@ -15,7 +15,7 @@ mkdir -p "$BUILD_DIR"
 log="$BUILD_DIR/dos-build.log"
 if ! { cmake -S . -B "$BUILD_DIR" &&
        cmake --build "$BUILD_DIR" -j"$(nproc)" \
-           --target KALVEX_com QORIN_com KEYS_com SCREEN_com ENVDUMP_com; } >"$log" 2>&1; then
+           --target KALVEX_com QORIN_com dos_helpers; } >"$log" 2>&1; then
     cat "$log"
     echo "build failed (log: $log)" >&2
     exit 1

@@ -23,8 +23,7 @@ import sys
 from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "dosbox"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "texts"))
+sys.path.insert(0, os.path.join(ROOT, "harness"))
 from dossession import MAX_KEYS, SessionError, Step, definitions, run_session  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 

@@ -1,5 +1,5 @@
 // Kalvex's fixed texts as they reach the streams: Shift-JIS bytes, every
-// line feed as CR LF. They come from tests/texts/kalvex.json.
+// line feed as CR LF. They come from harness/kalvex.json.
 #ifndef TESTS_EDITOR_TEXTS_H
 #define TESTS_EDITOR_TEXTS_H
 

@@ -17,7 +17,7 @@ import unittest
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "texts"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(dosbox="dosbox", license="LICENSE", release=".")

@@ -30,7 +30,7 @@ inline std::string crlf(const std::string& s)
 }
 
 // Messages as the programs write them, before the line-feed rule; from
-// tests/texts/qorin.json.
+// harness/qorin.json.
 constexpr const char* kNoPathMessage = texts::qorin::kNoPath;
 constexpr const char* kTooLongMessage = texts::qorin::kTooLong;
 constexpr const char* kNoRoomMessage = texts::qorin::kNoRoom;

@@ -5,8 +5,10 @@ machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
 in QEMU (FreeDos); both run the same batch lines.
 
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
-programs (KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that
-walks the arena, QEXIT.COM to end QEMU) come from the DOS build.
+programs (built from harness/helpers/, one .COM per source: KEYS.COM,
+SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
+QEXIT.COM to end QEMU, and the probes of single tests) come from the DOS
+build; every one of them goes onto the drive of a session.
 """
 
 import os
@@ -17,7 +19,6 @@ from dataclasses import dataclass
 from typing import List, Optional, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
-HELPERS = ("KEYS.COM", "SCREEN.COM", "ENVDUMP.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 ARENA = "ARENA.COM"
 QEXIT = "QEXIT.COM"
@@ -91,7 +92,6 @@ class Machine:
     max_line: Optional[int] = None
     # How the console echoes Ctrl-Z when a program reads a line there.
     eof_echo = b""
-    extra_helpers: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -164,7 +164,6 @@ class FreeDos(Machine):
     # its prompt.
     max_line = 254
     eof_echo = b"^Z"
-    extra_helpers = (QEXIT,)
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
 
@@ -329,6 +328,14 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
     return outcome
 
 
+def helper_programs(helpers: str) -> List[str]:
+    """The .COM files of the helpers folder: every helper the build made."""
+    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith(".COM"))
+    if not names:
+        raise SessionError(f"no helper programs in {helpers}: build the DOS programs first")
+    return names
+
+
 def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                 helpers: str, walk_arena: bool = False,
                 primary_bytes: int = 0) -> List[Outcome]:
@@ -349,10 +356,10 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
         drive = os.path.join(work, "c")
         shutil.rmtree(drive, ignore_errors=True)
         os.mkdir(drive)
-        helper_names = HELPERS + ((ARENA,) if walk_arena else ()) + machine.extra_helpers
-        for folder, names in ((programs, PROGRAMS), (helpers, helper_names)):
-            for name in names:
-                shutil.copy(os.path.join(folder, name), drive)
+        for name in PROGRAMS:
+            shutil.copy(os.path.join(programs, name), drive)
+        for name in helper_programs(helpers):
+            shutil.copy(os.path.join(helpers, name), drive)
 
         main = []
         for definition in setup:

@@ -16,7 +16,9 @@ import os
 import string
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Step, definitions, listing  # noqa: E402
 from dosbox_test import (NO_PATH, QORIN_VERSION, ArenaCase, list_bytes, main,  # noqa: E402
                          name_of, own_definitions, removed, sjis, stored)

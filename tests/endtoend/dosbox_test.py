@@ -15,7 +15,9 @@ import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Dosbox, FreeDos, Step, definitions, listing, run_session  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -177,9 +179,6 @@ class DosCase(unittest.TestCase):
     def assertPrimaryUnchanged(self, step):
         o = self.outcomes[step]
         self.assertEqual(o.primary_after, o.primary_before)
-
-
-DosboxCase = DosCase  # its name from when DOSBox was the only machine
 
 
 class ArenaCase(DosCase):

@@ -10,16 +10,13 @@ a fresh start and after a run of each program.
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dossession  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Step  # noqa: E402
-from dosbox_test import QORIN_VERSION, DosboxCase, main  # noqa: E402
+from dosbox_test import QORIN_VERSION, DosCase, main  # noqa: E402
 
 PROBE = "IFLAG.COM"
-# The session copies its helpers onto drive C by name; the probe goes too.
-if PROBE not in dossession.HELPERS:
-    dossession.HELPERS = dossession.HELPERS + (PROBE,)
-
 # At its start, then after its own DOS call.
 FLAG_SET = b"IF=1\r\nIF=1\r\n"
 
@@ -33,7 +30,7 @@ RUNS = [
 ]
 
 
-class InterruptFlag(DosboxCase):
+class InterruptFlag(DosCase):
     # The probe first, then each run followed by the probe.
     STEPS = [Step(PROBE)] + [s for run, _ in RUNS for s in (run, Step(PROBE))]
 
