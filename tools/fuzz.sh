@@ -18,11 +18,12 @@ case "${1:-}" in -h|--help) echo "$usage"; exit 0 ;; esac
 seconds=${1:-30}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
 
-targets=(envblock_fuzz cmdtail_fuzz linereader_fuzz command_fuzz editpath_fuzz kalvex_fuzz qorin_fuzz)
 build=${BUILD_DIR:-build}-fuzz
 
 CXX=clang++ cmake -S . -B "$build" -DFUZZ=ON -DDOS_BUILD=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
+# The build's list of the targets.
+mapfile -t targets <"$build/fuzz/targets.txt"
 
 failed=0
 echo "== replaying fuzz/regressions"
