@@ -126,7 +126,7 @@ TEST_P(Listing, PausesAfterEveryTwentiethDefinitionAtTheConsole)
     EXPECT_EQ(dos.out, l.listing);
     std::string pauses;
     for (int i = 0; i < c.pauses; ++i)
-        pauses += "--- more ---\r\n";
+        pauses += kPauseBytes;
     EXPECT_EQ(dos.err, pauses);
     EXPECT_EQ(dos.keyWaits(), c.pauses);
     EXPECT_EQ(dos.keysLeft(), 3u - c.pauses);  // each pause consumes one key

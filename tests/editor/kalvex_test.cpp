@@ -82,9 +82,9 @@ TEST_P(Program, EndsAsExpected)
 
 const std::string kHelpRun = kHelpBytes;
 const std::string kBannerRun = kBannerBytes;
-const std::string kMissing = "trailing command missing.\r\n";
+const std::string kMissing = kMissingBytes;
 
-std::string unknown(const std::string& a) { return "unknown option : " + a + "\r\n"; }
+std::string unknown(const std::string& a) { return unknownOptionBytes(a); }
 
 Defs parentWith(const std::string& d)
 {
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "B=" + std::string(510, 'y') + "\nA=1\n",
                             0,
                             "A=1\r\n",
-                            "line too long, ignored.\r\n",
+                            kLineTooLongBytes,
                             kRoot,
                             true,
                             rootWith("A=1")},
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                             std::string(600, ' ') + "q!\nA=1\n",
                             0,
                             "A=1\r\n",
-                            "line too long, ignored.\r\n",
+                            kLineTooLongBytes,
                             kParent,
                             true,
                             parentWith("A=1")}),
@@ -445,7 +445,7 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
 
     EXPECT_EQ(runKalvex(c.args), 2) << c.why;
     EXPECT_EQ(dos.out, "") << c.why;
-    EXPECT_EQ(dos.err, "cannot access the environment block.\r\n") << c.why;
+    EXPECT_EQ(dos.err, kNoEnvironmentBytes) << c.why;
     EXPECT_TRUE(dos.writes.empty()) << c.why;
     EXPECT_EQ(dos.inputLeft(), 4u) << c.why;
     EXPECT_EQ(dos.liveAllocations(), 0) << c.why;

@@ -8,12 +8,13 @@
 #include "run.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
+#include "texts.h"
 
 namespace {
 
 typedef std::vector<std::string> Defs;
 
-const char kHint[] = "to get help, type '?'\r\n";
+const std::string kHint = kHintBytes;
 
 // 41 definitions V01=1 ... V41=41 in the primary shell's block.
 Defs manyDefinitions()
@@ -74,7 +75,7 @@ TEST_F(Session, ListingPausesAfterThe20thAnd40thDefinition)
     dos.queueKeys(" x");
     EXPECT_EQ(runKalvex({}), 0);
     EXPECT_EQ(dos.out, std::string(kHint) + ">" + listingOf(manyDefinitions()) + ">");
-    EXPECT_EQ(dos.err, "--- more ---\r\n--- more ---\r\n");
+    EXPECT_EQ(dos.err, kPauseBytes + kPauseBytes);
     EXPECT_EQ(dos.keyWaits(), 2);
     EXPECT_EQ(dos.keysLeft(), 0u);
     EXPECT_EQ(dos.keysMissing(), 0);
@@ -106,7 +107,7 @@ TEST_F(Session, ErrorsReachTheScreen)
 {
     dos.setInput(std::string(512, 'x') + "\r\nbye\r\n");
     EXPECT_EQ(runKalvex({"-what"}), 0);
-    EXPECT_EQ(dos.err, "unknown option : -what\r\nline too long, ignored.\r\n");
+    EXPECT_EQ(dos.err, unknownOptionBytes("-what") + kLineTooLongBytes);
     EXPECT_EQ(dos.out, std::string(kHint) + ">>");
 }
 

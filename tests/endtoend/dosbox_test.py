@@ -19,64 +19,25 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Dosbox, FreeDos, Step, definitions, listing, run_session  # noqa: E402
+from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
 # The exit code of a test that could not run here (ctest: skipped).
 SKIPPED = 77
 
-QORIN_VERSION = b"qorin Version 0.15\r\n"
-
-
-def sjis(text: str) -> bytes:
-    """Text as the programs write it: Shift-JIS, LF as CR LF."""
-    return text.replace("\n", "\r\n").encode("shift_jis")
-
-
-QORIN_HELP = sjis(
-    "qorin : PATHの追加・削除\n"
-    "[usage]:\n"
-    "\tqorin [options] [(jobmode | pathname) ...]\n"
-    "[options]:\n"
-    "\t-root\t: ルートの環境変数を対象とする\n"
-    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
-    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
-    "\n"
-    "[jobmode]:\n"
-    "\t-d\t: 以降のpathnameをPATHから削除\n"
-    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
-    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
-    "\tjobmodeは他のモードが指定されるまで有効\n"
-    "\n")
-
-KALVEX_HELP = sjis(
-    "Kalvex : 環境変数操作ツール\n"
-    "使用法\n"
-    "[起動オプション]\n"
-    "-root\t\t\t: ルートの環境変数を対象とする\n"
-    "\t\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
-    "-quiet\t\t\t: 起動時一切のメッセージを表示しない\n"
-    "-e \"コマンド\"\t\t: コマンドラインモードでの実行を指示\n"
-    "\n"
-    "[コマンド]\n"
-    "??\t\t\t: 全ての環境変数の内容を表示\n"
-    "環境変数名?\t\t: 環境変数の内容を表示\n"
-    "環境変数名=文字列\t: 環境変数の値として文字列を設定\n"
-    "環境変数名=\t\t: 環境変数名に割り当てられた内容をクリア\n"
-    "+環境変数名=文字列\t: 環境変数の内容の手前に文字列を挿入\n"
-    "環境変数名+=文字列\t: 環境変数の内容の後ろに文字列を結合\n"
-    "bye\t\t\t: 環境変数をセーブして終了\n"
-    "^Z\t\t\t: 同上\n"
-    "^C\t\t\t: 環境変数をセーブせずに終了\n"
-    "q!\t\t\t: 環境変数をセーブせずに終了\n"
-    "\n")
-
-# The banner's second line with its wave dash, 81 60, pinned by its bytes.
-KALVEX_BANNER = [b"Kalvex Ver.0.31",
-                 b"This program is \x96\x5e\x82\xa4\x82\xa5\x82\xa0\x81\x5e"
-                 b"\x96\x5e\x82\xc2\x81\x60\x82\xe9 :-)."]
-
-NO_PATH = sjis("PATH環境変数がみつかりません。処理を中断します。")
-PATH_TOO_LONG = sjis("PATHの長さが処理限界を越えます。処理を中断します。")
+# The programs' texts as they reach a file or the screen, from the data
+# files the host tests check the programs against.
+QORIN_VERSION = QORIN["version"].dos()
+QORIN_HELP = QORIN["help"].dos()
+KALVEX_HELP = KALVEX["help"].dos()
+KALVEX_BANNER = KALVEX["banner"].screen_lines()
+QORIN_HINT = QORIN["hint"].dos()
+NO_PATH = QORIN["no-path"].screen_lines()[0]
+PATH_TOO_LONG = QORIN["too-long"].screen_lines()[0]
+KALVEX_HINT = KALVEX["hint"].screen_lines()[0]
+PROMPT = KALVEX["prompt"].bytes()
+PAGE_PAUSE = KALVEX["more"].bytes()
+LINE_TOO_LONG = KALVEX["line-too-long"].screen_lines()[0]
 
 
 def name_of(definition: bytes) -> bytes:
@@ -231,8 +192,8 @@ class QorinPrimary(ArenaCase):
     ]
 
     def test_duplicate_is_reported_and_path_stored_again_at_the_end(self):
-        self.assertRun(0, QORIN_VERSION + b"[C:\\DOS] is already exist.\r\n"
-                       b"PATH=C:\\DOS;C:\\BIN\r\n", 0)
+        self.assertRun(0, QORIN_VERSION + QORIN["already-exists"].dos(pathname=b"C:\\DOS")
+                       + b"PATH=C:\\DOS;C:\\BIN\r\n", 0)
         self.assertEdited(0, lambda d: stored(d, b"PATH=C:\\DOS;C:\\BIN"))
 
     def test_delete_and_append_reach_the_shell(self):
@@ -240,7 +201,7 @@ class QorinPrimary(ArenaCase):
         self.assertEdited(1, lambda d: stored(d, b"PATH=C:\\DOS;C:\\UTIL"))
 
     def test_no_arguments_show_path_and_save_nothing(self):
-        self.assertRun(2, QORIN_VERSION + b"qorin -? for help.\r\nPATH=C:\\DOS;C:\\UTIL\r\n", 1)
+        self.assertRun(2, QORIN_VERSION + QORIN_HINT + b"PATH=C:\\DOS;C:\\UTIL\r\n", 1)
         self.assertUnchanged(2)
 
     def test_help_wherever_it_stands(self):
@@ -302,7 +263,7 @@ class KalvexCommandLine(ArenaCase):
         self.assertEdited(2, lambda d: stored(d, b"PATH=C:\\BIN;c:\\new;C:\\UTIL"))
 
     def test_trailing_e_writes_nothing_back(self):
-        self.assertRun(3, b"A=1\r\n", 1, [b"trailing command missing."])
+        self.assertRun(3, b"A=1\r\n", 1, KALVEX["trailing-command-missing"].screen_lines())
         self.assertUnchanged(3)
 
     def test_quit_without_saving(self):
@@ -322,7 +283,7 @@ class KalvexInput(ArenaCase):
     ]
 
     def test_unknown_option_then_commands_without_prompt(self):
-        self.assertRun(0, b"A=5\r\n", 0, [b"unknown option : -x"])
+        self.assertRun(0, b"A=5\r\n", 0, KALVEX["unknown-option"].screen_lines(argument=b"-x"))
         self.assertEdited(0, lambda d: stored(d, b"A=5"))
 
     def test_save_keeps_what_q_discards(self):
@@ -352,14 +313,14 @@ class KalvexConsole(ArenaCase):
         defs = definitions(o.env_before)
         self.assertEqual(len(defs), self.SHELL_DEFINITIONS)
         # The key X goes to the pause, unseen: the next line reads q!.
-        self.assertEqual(o.screen[-22:], defs + [b"Z=9", b"--- more ---", b">q!"])
+        self.assertEqual(o.screen[-22:], defs + [b"Z=9", PAGE_PAUSE, PROMPT + b"q!"])
         self.assertEqual(o.exit_code, 0)
         self.assertUnchanged(0)
 
     def test_hint_prompt_and_end_of_input_at_the_console(self):
         o = self.outcomes[1]
-        self.assertEqual(o.screen, [b"to get help, type '?'", b">A=1", b"A=1",
-                                    b">" + self.machine.eof_echo])
+        self.assertEqual(o.screen, [KALVEX_HINT, PROMPT + b"A=1", b"A=1",
+                                    PROMPT + self.machine.eof_echo])
         self.assertEqual(o.exit_code, 0)
         self.assertEdited(1, lambda d: stored(d, b"A=1"))
 

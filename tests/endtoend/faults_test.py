@@ -20,13 +20,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Step, definitions, listing  # noqa: E402
-from dosbox_test import (NO_PATH, QORIN_VERSION, ArenaCase, list_bytes, main,  # noqa: E402
-                         name_of, own_definitions, removed, sjis, stored)
+from texts import QORIN  # noqa: E402
+from dosbox_test import (LINE_TOO_LONG, NO_PATH, PAGE_PAUSE, PROMPT, QORIN_HINT,  # noqa: E402
+                         QORIN_VERSION, ArenaCase, list_bytes, main, name_of, own_definitions,
+                         removed, stored)
 
-NO_ROOM = sjis("環境変数領域が足りません。処理を中断します。")
-QORIN_HINT = b"qorin -? for help.\r\n"
-LINE_TOO_LONG = b"line too long, ignored."
-PAGE_PAUSE = b"--- more ---"
+NO_ROOM = QORIN["no-room"].screen_lines()[0]
 PAGE_LINES = 20
 
 # The PATH of a crowded primary shell.
@@ -224,7 +223,7 @@ class CrowdedListing(ArenaCase):
             if n % PAGE_LINES == 0:
                 rows.append(PAGE_PAUSE)
         # The pause keys are read unseen; the next prompt got Ctrl-Z.
-        rows.append(b">" + self.machine.eof_echo)
+        rows.append(PROMPT + self.machine.eof_echo)
         self.assertEqual(len(o.screen), 24)
         self.assertEqual(o.screen, rows[-24:])
         self.assertEqual(o.exit_code, 0)

@@ -9,6 +9,7 @@
 
 #include "pathedit/elements.h"
 #include "simdos/simdos.h"
+#include "texts/qorin.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(ReportExisting, WritesTheNoticeToStandardOutput)
 {
     SimDos dos;
     reportExisting("C:\\BIN");
-    EXPECT_EQ(dos.out, "[C:\\BIN] is already exist.\r\n");
+    EXPECT_EQ(dos.out, texts::qorin::alreadyExistsCrLf("C:\\BIN"));
     EXPECT_EQ(dos.err, "");
 }
 

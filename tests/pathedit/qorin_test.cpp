@@ -13,24 +13,11 @@ namespace {
 
 using Defs = std::vector<std::string>;
 
-const std::string kVersion = "qorin Version 0.15\n";
-const std::string kHint = "qorin -? for help.\n";
-// The help text and the line feed that its line output adds.
-const std::string kHelp =
-    "qorin : PATHの追加・削除\n"
-    "[usage]:\n"
-    "\tqorin [options] [(jobmode | pathname) ...]\n"
-    "[options]:\n"
-    "\t-root\t: ルートの環境変数を対象とする\n"
-    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
-    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
-    "\n"
-    "[jobmode]:\n"
-    "\t-d\t: 以降のpathnameをPATHから削除\n"
-    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
-    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
-    "\tjobmodeは他のモードが指定されるまで有効\n"
-    "\n";
+// The texts as the program writes them, before the line-feed rule. The
+// help text includes the line feed that its line output adds.
+const std::string kVersion = texts::qorin::kVersion;
+const std::string kHint = texts::qorin::kHint;
+const std::string kHelp = texts::qorin::kHelp;
 
 const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
 const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN", "PROMPT=$P$G"};
@@ -104,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
      kParentBlock, {kParent[0], kParent[2], "PATH=C:\\DOS;C:\\UTIL"}, "delete, then append"},
     {kParent, {"-force", "C:\\BIN"}, kVersion + "PATH=C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], "PATH=C:\\BIN;C:\\DOS"}, "force moves to the front"},
-    {kParent, {"C:\\BIN"}, kVersion + "[C:\\BIN] is already exist.\nPATH=C:\\DOS;C:\\BIN\n", "", 0,
+    {kParent, {"C:\\BIN"}, kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
      kParentBlock, {kParent[0], kParent[2], kParent[1]}, "a duplicate is saved, PATH last"},
     {kParent, {"c:\\util", "-?"}, kVersion + kHelp, "", 1, kNothing, {}, "help after a pathname"},
     {kParent, {}, kVersion + kHint + "PATH=C:\\DOS;C:\\BIN\n", "", 1, kNothing, {},
@@ -118,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
      kParentBlock, {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"},
      "no help switches, ignored"},
     {kParent, {"-ROOT", "-Force", "C:\\BIN"},
-     kVersion + "[C:\\BIN] is already exist.\nPATH=C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], kParent[1]}, "-ROOT and -Force are not recognised"},
     {kParent, {"-root", "c:\\util"}, kVersion + "PATH=C:\\UTIL;Z:\\\n", "", 0, kRootBlock,
      {kRoot[1], "PATH=C:\\UTIL;Z:\\"}, "-root edits the root shell's PATH"},
