@@ -7,13 +7,8 @@
 #   tools/demo.sh            (env BUILD_DIR: the build folder, default build)
 set -euo pipefail
 usage="usage: tools/demo.sh    (env BUILD_DIR: the build folder, default build)"
-case "${1:-}" in
-    -h|--help) echo "$usage"; exit 0 ;;
-    "") ;;
-    *) echo "$usage" >&2; exit 2 ;;
-esac
-cd "$(dirname "$0")/.."
-export BUILD_DIR=${BUILD_DIR:-build}
+source "$(dirname "$0")/lib/script.sh"
+export BUILD_DIR
 
 bash tools/setup.sh demo
 bash tools/build-dos.sh

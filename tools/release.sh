@@ -6,20 +6,8 @@
 # archive); GoogleTest and the tests are not needed.
 set -euo pipefail
 usage="usage: tools/release.sh    (env BUILD_DIR: the build folder, default build)"
-case "${1:-}" in
-    -h|--help) echo "$usage"; exit 0 ;;
-    "") ;;
-    *) echo "$usage" >&2; exit 2 ;;
-esac
-cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
+source "$(dirname "$0")/lib/script.sh"
 
-mkdir -p "$BUILD_DIR"
 log="$BUILD_DIR/release.log"
-if ! { cmake -S . -B "$BUILD_DIR" && cmake --build "$BUILD_DIR" -j "$(nproc)" --target release; } \
-        >"$log" 2>&1; then
-    cat "$log"
-    echo "release: build failed (log: $log)" >&2
-    exit 1
-fi
+quiet_build "$log" release
 sed -n 's/^-- \(Release\|Source archive\|No git\|The working tree\)/\1/p' "$log"

@@ -9,13 +9,7 @@
 # to $BUILD_DIR-asan, the fuzz build to $BUILD_DIR-fuzz.
 set -euo pipefail
 usage="usage: tools/test.sh    (env BUILD_DIR: the build folder, default build)"
-case "${1:-}" in
-    -h|--help) echo "$usage"; exit 0 ;;
-    "") ;;
-    *) echo "$usage" >&2; exit 2 ;;
-esac
-cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
+source "$(dirname "$0")/lib/script.sh"
 jobs=$(nproc)
 
 bash tools/setup.sh
