@@ -338,13 +338,14 @@ def helper_programs(helpers: str) -> List[str]:
 
 def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                 helpers: str, walk_arena: bool = False,
-                primary_bytes: int = 0) -> List[Outcome]:
+                primary_bytes: int = 0, files: Optional[str] = None) -> List[Outcome]:
     """Starts the machine once: `set` runs for each definition of setup
     (NAME= removes one), then the steps run in order. machine is a Machine,
     or the name of a DOSBox executable. programs and helpers are the
     folders of the .COM files. walk_arena records the arena walks around
     every step. primary_bytes asks for at least that many bytes in the
-    primary shell's block. With DOSSESSION_KEEP naming a folder, the
+    primary shell's block. files names a folder whose every file goes onto
+    the drive too (an unpacked release, manuals and all). With DOSSESSION_KEEP naming a folder, the
     session's drive stays there for a look afterwards (as folder c, and for
     FreeDOS also the image it booted)."""
     if isinstance(machine, str):
@@ -360,6 +361,8 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
             shutil.copy(os.path.join(programs, name), drive)
         for name in helper_programs(helpers):
             shutil.copy(os.path.join(helpers, name), drive)
+        for name in os.listdir(files) if files else ():
+            shutil.copy(os.path.join(files, name), drive)
 
         main = []
         for definition in setup:

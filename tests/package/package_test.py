@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """The release zip as a user gets it: its files and their form, then, in a
-headless DOSBox whose drive C holds nothing but the unpacked zip, both
-programs run from it and a manual shown with TYPE.
+headless DOSBox whose drive C holds the unpacked zip (and the helpers of
+the session runner), both programs run from it and a manual shown with
+TYPE.
 
-    package_test.py --dosbox dosbox --license LICENSE RELEASE_FOLDER
+    package_test.py --dosbox dosbox --helpers build/dos/helpers --license LICENSE RELEASE_FOLDER
 """
 
 import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -18,22 +18,21 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
+from dossession import Dosbox, Step, run_session  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
-OPTIONS = argparse.Namespace(dosbox="dosbox", license="LICENSE", release=".")
+OPTIONS = argparse.Namespace(dosbox="dosbox", helpers=".", license="LICENSE", release=".")
 FILES = {"KALVEX.COM", "QORIN.COM", "KALVEX.TXT", "QORIN.TXT", "LICENSE.TXT", "KALVEX.LSM"}
 TEXTS = ["KALVEX.TXT", "QORIN.TXT", "LICENSE.TXT", "KALVEX.LSM"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy"]
-TIMEOUT_SECONDS = 60
 
-# What the batch runs, each with its output file; the exit code of each
-# lands in N.RC.
-RUNS = [
-    ("KALVEX.COM -e PKG=1", "KALVEX.OUT"),
-    ("QORIN.COM -a C:\\PKG", "QORIN.OUT"),
-    ("QORIN.COM -?", "HELP.OUT"),
-    ("TYPE QORIN.TXT", "TYPE.OUT"),
+# What the session runs on the unpacked package, in order.
+STEPS = [
+    Step("KALVEX.COM -e PKG=1"),
+    Step("QORIN.COM -a C:\\PKG"),
+    Step("QORIN.COM -?"),
+    Step("TYPE QORIN.TXT"),
 ]
 
 
@@ -63,36 +62,22 @@ class Package(unittest.TestCase):
         assert len(zips) == 1, f"one zip expected in {OPTIONS.release}, found {zips}"
         cls.zip_name = zips[0]
         cls.scratch = tempfile.mkdtemp(prefix="package-")
-        cls.drive = os.path.join(cls.scratch, "c")
+        unpacked = os.path.join(cls.scratch, "package")
         with zipfile.ZipFile(os.path.join(OPTIONS.release, cls.zip_name)) as z:
             cls.names = set(z.namelist())
-            z.extractall(cls.drive)
-        cls.files = {n: open(os.path.join(cls.drive, n), "rb").read() for n in cls.names}
-
-        with open(os.path.join(cls.drive, "RUN.BAT"), "wb") as f:
-            f.write(batch())
-        conf = os.path.join(cls.scratch, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write("[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
-                    f"[autoexec]\nmount c \"{cls.drive}\"\nc:\ncall RUN.BAT\nexit\n")
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=cls.scratch)
-        subprocess.run([OPTIONS.dosbox, "-conf", conf, "-noconsole"], env=env, cwd=cls.scratch,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=TIMEOUT_SECONDS, check=False)
+            z.extractall(unpacked)
+        cls.files = {n: open(os.path.join(unpacked, n), "rb").read() for n in cls.names}
+        # The programs and manuals come from the package alone.
+        cls.outcomes = run_session(STEPS, [], Dosbox(OPTIONS.dosbox), unpacked, OPTIONS.helpers,
+                                   files=unpacked)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def read(self, name: str) -> bytes:
-        path = os.path.join(self.drive, name)
-        self.assertTrue(os.path.exists(path), f"the DOS session wrote no {name}")
-        with open(path, "rb") as f:
-            return f.read()
-
     def ran(self, i: int):
-        """Standard output and exit code of run i."""
-        return self.read(RUNS[i][1]), self.read(f"{i}.RC").split()
+        """Standard output and exit code of step i."""
+        return self.outcomes[i].stdout, self.outcomes[i].exit_code
 
     def test_files_and_names(self):
         self.assertEqual(self.names, FILES)
@@ -123,21 +108,22 @@ class Package(unittest.TestCase):
         self.assertEqual(self.zip_name, f"kalvex-{kalvex}-qorin-{qorin}.zip")
 
     def test_kalvex_runs_from_the_package(self):
-        self.assertEqual(self.ran(0), (b"PKG=1\r\n", [b"0"]))
-        self.assertIn(b"PKG=1\r\n", self.read("SET.OUT"))
+        self.assertEqual(self.ran(0), (b"PKG=1\r\n", 0))
+        self.assertIn(b"PKG=1\r\n", self.outcomes[0].listing_after)
 
     def test_qorin_runs_from_the_package(self):
-        self.assertEqual(self.ran(1), (QORIN["version"].dos() + b"PATH=Z:\\;C:\\PKG\r\n", [b"0"]))
-        self.assertEqual(self.ran(2), (QORIN["version"].dos() + QORIN["help"].dos(), [b"1"]))
-        self.assertIn(b"PATH=Z:\\;C:\\PKG\r\n", self.read("SET.OUT"))
+        self.assertEqual(self.ran(1), (QORIN["version"].dos() + b"PATH=Z:\\;C:\\PKG\r\n", 0))
+        self.assertEqual(self.ran(2), (QORIN["version"].dos() + QORIN["help"].dos(), 1))
+        self.assertIn(b"PATH=Z:\\;C:\\PKG\r\n", self.outcomes[1].listing_after)
 
     def test_type_shows_the_manual(self):
-        self.assertEqual(self.read("TYPE.OUT"), self.files["QORIN.TXT"])
+        self.assertEqual(self.ran(3)[0], self.files["QORIN.TXT"])
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--helpers", required=True, help="folder of the helper programs")
     parser.add_argument("--license", required=True, help="the LICENSE of the source tree")
     parser.add_argument("release", help="the folder that holds the release zip")
     args = parser.parse_args()
@@ -145,6 +131,7 @@ def main() -> int:
         print(f"{args.dosbox} not found: install DOSBox (apt-get install dosbox)", file=sys.stderr)
         return 1
     OPTIONS.dosbox, OPTIONS.license, OPTIONS.release = args.dosbox, args.license, args.release
+    OPTIONS.helpers = args.helpers
     suite = unittest.TestLoader().loadTestsFromTestCase(Package)
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
 
