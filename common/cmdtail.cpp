@@ -7,42 +7,34 @@ uint16_t splitCommandTail(const char* tail, uint16_t length, char* storage, char
 {
     uint16_t count = 0;
     char* out = storage;
-    char* start = 0;       // the argument in progress, or null
+    char* start = 0;  // the argument in progress, or null
     bool quoted = false;
     bool afterLead = false;  // the previous byte opened a double-byte character
 
-    for (uint16_t i = 0; i < length; ++i) {
-        uint8_t c = (uint8_t)tail[i];
+    // One step past the end, where a quote stands in for the end: it ends
+    // the last argument like any quote does.
+    for (uint16_t i = 0; i <= length; ++i) {
+        uint8_t c = i < length ? (uint8_t)tail[i] : '"';
         bool secondByte = afterLead;
         afterLead = !secondByte && isLeadByte(c);
 
         if (c == '\\' && !secondByte && i + 1 < length && tail[i + 1] == '"') {
-            if (!start)
-                start = out;
-            *out++ = '"';
+            c = '"';  // a literal quote, part of the argument
             ++i;
-            continue;
-        }
-        bool ends = c == '"' || (!quoted && (c == ' ' || c == '\t'));
-        if (ends) {
+        } else if (c == '"' || (!quoted && (c == ' ' || c == '\t'))) {
+            if (c == '"')
+                quoted = !quoted;
             if (start) {
                 *out++ = 0;
                 if (count < maxArgs)
                     args[count++] = start;
                 start = 0;
             }
-            if (c == '"')
-                quoted = !quoted;
             continue;
         }
         if (!start)
             start = out;
         *out++ = (char)c;
-    }
-    if (start) {
-        *out = 0;
-        if (count < maxArgs)
-            args[count++] = start;
     }
     return count;
 }
