@@ -3,7 +3,8 @@
 #include "dosrt/heap.h"
 #include "dosrt/program.h"
 #include "common/cmdtail.h"
-#include "platform/dosplatform.h"
+
+#include <stdint.h>
 
 extern "C" char __bss_end[];  // linker script: the heap begins here
 
@@ -14,12 +15,14 @@ namespace {
 const uint16_t kStackReserve = 0x1000;
 
 // The command tail at PSP:80h: a length byte, up to 127 bytes of text, CR.
-const uint16_t kTailParagraph = 0x80 / 16;
+// A .COM runs with DS = its PSP, so the tail is at offset 80h of the
+// program's own segment. It is also DOS's default transfer area; it is read
+// before the program makes its first DOS call.
+const uintptr_t kTailOffset = 0x80;
 const uint16_t kTailMax = 127;
 // Every argument takes at least one byte and one separator.
 const uint16_t kMaxArgs = (kTailMax + 1) / 2;
 
-char tail[kTailMax + 1];
 char argStorage[kTailMax + 1];
 char* args[kMaxArgs];
 
@@ -31,7 +34,7 @@ extern "C" int runProgram()
     asm volatile("movw %%sp, %0" : "=rm"(sp));
     initHeap(__bss_end, sp > kStackReserve ? (char*)(uintptr_t)(sp - kStackReserve) : __bss_end);
 
-    copyFromSegment((Segment)(currentPsp() + kTailParagraph), tail, sizeof tail);
+    const char* tail = (const char*)kTailOffset;
     uint16_t length = (uint8_t)tail[0];
     if (length > kTailMax)
         length = kTailMax;
