@@ -145,14 +145,14 @@ uint16_t EnvBlock::set(const char* s)
     return (uint16_t)(room - need);
 }
 
-ParentEnvBlock::ParentEnvBlock() { load(parentEnvSegment()); }
+ParentEnvBlock::ParentEnvBlock() : EnvBlock(parentEnvSegment()) {}
 ParentEnvBlock::~ParentEnvBlock() {}
 
-RootEnvBlock::RootEnvBlock() { load(rootEnvSegment()); }
+RootEnvBlock::RootEnvBlock() : EnvBlock(rootEnvSegment()) {}
 RootEnvBlock::~RootEnvBlock() {}
 
 OpenedEnvBlock::OpenedEnvBlock(bool root)
-    : block_(root ? static_cast<EnvBlock*>(new RootEnvBlock) : new ParentEnvBlock)
+    : block_(new EnvBlock(root ? rootEnvSegment() : parentEnvSegment()))
 {
     if (block_ && !block_->usable()) {
         delete block_;

@@ -63,9 +63,11 @@ public:
     char* buffer;     // the copy, size bytes and two guard zeros; owned
 
 protected:
-    EnvBlock() : segment(0), size(0), buffer(0) {}
+    explicit EnvBlock(Segment located) : segment(0), size(0), buffer(0) { load(located); }
     // Takes the block at located after checking its MCB, and copies it.
     void load(Segment located);
+    // OpenedEnvBlock makes a plain EnvBlock of the segment it located.
+    friend class OpenedEnvBlock;
 
 private:
     EnvBlock(const EnvBlock&);
