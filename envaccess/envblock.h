@@ -32,7 +32,7 @@ class EnvBlock {
 public:
     virtual ~EnvBlock();
     // Writes the whole copy back over the block; nothing when not usable.
-    virtual void save();
+    void save();
 
     // True when the copy was loaded from a block that can be written back.
     bool usable() const { return buffer != 0; }
