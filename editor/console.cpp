@@ -56,11 +56,13 @@ void showPrompt()
 
 void listEntries(const char* first)
 {
-    uint16_t shown = 0;  // definitions written at the console in this call
+    uint16_t shown = 0;  // definitions written at the console since the last pause
     for (const char* p = first; *p; p += strLength(p) + 1) {
         writeLine(p);
-        if (talkingToConsole() && ++shown % kPageLines == 0)
+        if (talkingToConsole() && ++shown == kPageLines) {
             pauseForKey();
+            shown = 0;
+        }
     }
 }
 
