@@ -8,20 +8,21 @@ namespace {
 const char kEndOfFile = 0x1A;
 
 // Writes s to handle, turning every line feed that does not follow a CR
-// into CR LF.
+// into CR LF. writeHandle writes nothing for an empty run.
 void writeText(int handle, const char* s)
 {
     const char* run = s;
-    const char* p = s;
-    for (; *p; ++p) {
+    for (const char* p = s;; ++p) {
+        if (!*p) {
+            writeHandle(handle, run, (uint16_t)(p - run));
+            return;
+        }
         if (*p == '\n' && (p == s || p[-1] != '\r')) {
             writeHandle(handle, run, (uint16_t)(p - run));
             writeHandle(handle, "\r\n", 2);
             run = p + 1;
         }
     }
-    if (p != run)
-        writeHandle(handle, run, (uint16_t)(p - run));
 }
 
 }  // namespace
