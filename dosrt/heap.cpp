@@ -19,7 +19,9 @@ uint16_t* heapEnd;
 
 uint16_t blockSize(const uint16_t* b) { return (uint16_t)(*b & ~kInUse); }
 bool inUse(const uint16_t* b) { return (*b & kInUse) != 0; }
-uint16_t* nextBlock(uint16_t* b) { return b + blockSize(b) / 2; }
+// Sizes count bytes: the header `bytes` behind the one at b.
+uint16_t* headerAfter(uint16_t* b, uint16_t bytes) { return (uint16_t*)((char*)b + bytes); }
+uint16_t* nextBlock(uint16_t* b) { return headerAfter(b, blockSize(b)); }
 
 }  // namespace
 
@@ -43,13 +45,14 @@ void* allocBytes(size_t n)
     for (uint16_t* b = heapStart; b < heapEnd; b = nextBlock(b)) {
         if (inUse(b))
             continue;
+        // A free block's header is its size: bit 0 is clear.
         for (uint16_t* next = nextBlock(b); next < heapEnd && !inUse(next); next = nextBlock(b))
-            *b = (uint16_t)(blockSize(b) + blockSize(next));
-        uint16_t size = blockSize(b);
+            *b = (uint16_t)(*b + *next);
+        uint16_t size = *b;
         if (size < need)
             continue;
         if (size - need >= kMinBlock) {
-            *(b + need / 2) = (uint16_t)(size - need);
+            *headerAfter(b, need) = (uint16_t)(size - need);
             size = need;
         }
         *b = (uint16_t)(size | kInUse);
