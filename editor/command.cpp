@@ -45,23 +45,27 @@ private:
     uint16_t length;
 };
 
+// The stored definition with text put in behind its first headBytes bytes.
+// A head longer than the buffer holds changes nothing.
+void insertBehindHead(EnvBlock* block, const char* stored, uint16_t headBytes, const char* text)
+{
+    if (headBytes > kMaxDefinition)
+        return;
+    WorkingBuffer w;
+    w.add(stored, headBytes);
+    w.add(text);
+    w.add(stored + headBytes);
+    block->set(w.text());
+}
+
 // +NAME=text: the stored name, "=", the text, the old value. An undefined
 // name, or a stored name too long to leave room for its "=", changes
 // nothing.
 void prepend(EnvBlock* block, const char* nameAndText, const char* text)
 {
     const char* stored = block->find(nameAndText);
-    if (!stored)
-        return;
-    const char* storedEquals = firstEquals(stored);
-    uint16_t nameBytes = (uint16_t)(storedEquals - stored);
-    if (nameBytes + 1 > kMaxDefinition)
-        return;
-    WorkingBuffer w;
-    w.add(stored, (uint16_t)(nameBytes + 1));
-    w.add(text);
-    w.add(storedEquals + 1);
-    block->set(w.text());
+    if (stored)
+        insertBehindHead(block, stored, (uint16_t)(firstEquals(stored) + 1 - stored), text);
 }
 
 // NAME+=text: the stored definition followed by the text. plus is the "+"
@@ -72,15 +76,8 @@ void append(EnvBlock* block, char* line, char* plus)
     // The lookup needs NAME followed by "=": the "+" becomes that "=".
     *plus = '=';
     const char* stored = block->find(line);
-    if (!stored)
-        return;
-    uint16_t storedBytes = strLength(stored);
-    if (storedBytes > kMaxDefinition)
-        return;
-    WorkingBuffer w;
-    w.add(stored, storedBytes);
-    w.add(plus + 2);
-    block->set(w.text());
+    if (stored)
+        insertBehindHead(block, stored, strLength(stored), plus + 2);
 }
 
 }  // namespace
