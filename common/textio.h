@@ -35,10 +35,11 @@ private:
     int nextByte();
 
     enum { kChunkSize = 128 };
-    char chunk[kChunkSize];
+    // The counters before the chunk: their offsets stay small.
     uint16_t pos;
     uint16_t len;
     bool ended;
+    char chunk[kChunkSize];
 };
 
 #endif

@@ -41,8 +41,8 @@ public:
     const char* text() const { return bytes; }
 
 private:
+    uint16_t length;  // in front of the bytes: its offset stays small
     char bytes[kLineBufferSize];
-    uint16_t length;
 };
 
 // The stored definition with text put in behind its first headBytes bytes.
