@@ -145,14 +145,14 @@ uint16_t EnvBlock::set(const char* s)
     return (uint16_t)(room - need);
 }
 
-ParentEnvBlock::ParentEnvBlock() : EnvBlock(parentEnvSegment()) {}
+ParentEnvBlock::ParentEnvBlock() { load(parentEnvSegment()); }
 ParentEnvBlock::~ParentEnvBlock() {}
 
-RootEnvBlock::RootEnvBlock() : EnvBlock(rootEnvSegment()) {}
+RootEnvBlock::RootEnvBlock() { load(rootEnvSegment()); }
 RootEnvBlock::~RootEnvBlock() {}
 
 OpenedEnvBlock::OpenedEnvBlock(bool root)
-    : block_(new EnvBlock(root ? rootEnvSegment() : parentEnvSegment()))
+    : block_(root ? static_cast<EnvBlock*>(new RootEnvBlock) : new ParentEnvBlock)
 {
     if (block_ && !block_->usable()) {
         delete block_;

@@ -32,7 +32,7 @@ class EnvBlock {
 public:
     virtual ~EnvBlock();
     // Writes the whole copy back over the block; nothing when not usable.
-    void save();
+    virtual void save();
 
     // True when the copy was loaded from a block that can be written back.
     bool usable() const { return buffer != 0; }
@@ -63,11 +63,9 @@ public:
     char* buffer;     // the copy, size bytes and two guard zeros; owned
 
 protected:
-    explicit EnvBlock(Segment located) : segment(0), size(0), buffer(0) { load(located); }
+    EnvBlock() : segment(0), size(0), buffer(0) {}
     // Takes the block at located after checking its MCB, and copies it.
     void load(Segment located);
-    // OpenedEnvBlock makes a plain EnvBlock of the segment it located.
-    friend class OpenedEnvBlock;
 
 private:
     EnvBlock(const EnvBlock&);
