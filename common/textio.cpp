@@ -1,7 +1,7 @@
 #include "common/textio.h"
 
-#include "platform/dosplatform.h"
 #include "common/bytestrings.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

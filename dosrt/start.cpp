@@ -1,8 +1,8 @@
 // Between the startup code and the program: the heap, then the command
 // tail split into arguments, then the program's entry function.
+#include "common/cmdtail.h"
 #include "dosrt/heap.h"
 #include "dosrt/program.h"
-#include "common/cmdtail.h"
 
 #include <stdint.h>
 

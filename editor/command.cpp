@@ -1,10 +1,10 @@
 #include "editor/command.h"
 
+#include "common/bytestrings.h"
+#include "common/textio.h"
 #include "editor/console.h"
 #include "editor/trimleft.h"
 #include "envaccess/envblock.h"
-#include "common/bytestrings.h"
-#include "common/textio.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "editor/console.h"
 
-#include "platform/dosplatform.h"
 #include "common/bytestrings.h"
 #include "common/textio.h"
+#include "platform/dosplatform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "editor/kalvex.h"
 
+#include "common/bytestrings.h"
+#include "common/options.h"
+#include "common/textio.h"
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
-#include "common/options.h"
-#include "common/bytestrings.h"
-#include "common/textio.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "envaccess/envblock.h"
 
-#include "envaccess/locate.h"
 #include "common/bytestrings.h"
+#include "envaccess/locate.h"
 
 namespace {
 

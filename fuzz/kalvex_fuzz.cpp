@@ -8,8 +8,8 @@
 
 #include "editor/kalvex.h"
 #include "fuzz/check.h"
-#include "fuzz/fuzzargs.h"
 #include "fuzz/fuzzarena.h"
+#include "fuzz/fuzzargs.h"
 #include "fuzz/listmodel.h"
 #include "fuzz/machine.h"
 

@@ -1,10 +1,10 @@
 #include "pathedit/qorin.h"
 
-#include "envaccess/envblock.h"
-#include "common/options.h"
 #include "common/bytestrings.h"
 #include "common/exitcodes.h"
+#include "common/options.h"
 #include "common/textio.h"
+#include "envaccess/envblock.h"
 #include "pathedit/editpath.h"
 #include "pathedit/sjis.h"
 

@@ -6,10 +6,10 @@
 // of about 5.5 hundredths. With the argument "tick" the program first waits
 // for the next step and writes the time it shows then: the runs that follow
 // start right at a step, and a series is timed to within one step, not two.
+#include "common/bytestrings.h"
 #include "dosrt/dosint.h"
 #include "dosrt/program.h"
 #include "platform/dosplatform.h"
-#include "common/bytestrings.h"
 
 namespace {
 
