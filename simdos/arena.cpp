@@ -63,3 +63,13 @@ Arena buildArena(SimDos& dos, const std::vector<std::string>& root, uint16_t roo
     spec.rootBytes = rootBytes;
     return buildArena(dos, spec);
 }
+
+Arena buildSecondaryArena(SimDos& dos, const std::vector<std::string>& root,
+                          const std::vector<std::string>& parent)
+{
+    ArenaSpec spec;
+    spec.root = root;
+    spec.secondary = true;
+    spec.parent = parent;
+    return buildArena(dos, spec);
+}

@@ -40,5 +40,9 @@ struct ArenaSpec {
 Arena buildArena(SimDos& dos, const ArenaSpec& spec);
 // The program run straight from the primary shell.
 Arena buildArena(SimDos& dos, const std::vector<std::string>& root, uint16_t rootBytes = 1088);
+// The program run from a secondary shell with the parent's definitions,
+// itself started from the primary shell; both blocks of the default sizes.
+Arena buildSecondaryArena(SimDos& dos, const std::vector<std::string>& root,
+                          const std::vector<std::string>& parent);
 
 #endif

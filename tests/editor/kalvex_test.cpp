@@ -41,11 +41,7 @@ class Program : public testing::TestWithParam<RunCase> {
 protected:
     Program()
     {
-        ArenaSpec spec;
-        spec.root = kRootStart;
-        spec.secondary = true;
-        spec.parent = kParentStart;
-        arena = buildArena(dos, spec);
+        arena = buildSecondaryArena(dos, kRootStart, kParentStart);
     }
     SimDos dos;
     Arena arena;
@@ -431,11 +427,7 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
 {
     const UnusableCase& c = GetParam();
     SimDos dos;
-    ArenaSpec spec;
-    spec.root = kRootStart;
-    spec.secondary = true;
-    spec.parent = kParentStart;
-    Arena arena = buildArena(dos, spec);
+    Arena arena = buildSecondaryArena(dos, kRootStart, kParentStart);
     if (c.damageMcb)
         dos.byteAt((Segment)(arena.parentEnv - 1), 0) = 0;
     if (c.owner != kTheShell)

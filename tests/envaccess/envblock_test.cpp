@@ -90,11 +90,7 @@ TEST(EnvBlockSave, DestroyingWithoutSaveWritesNothing)
 TEST(EnvBlockLoad, RootVariantTakesThePrimaryShell)
 {
     SimDos dos;
-    ArenaSpec spec;
-    spec.root = {"WHERE=root"};
-    spec.secondary = true;
-    spec.parent = {"WHERE=parent"};
-    Arena a = buildArena(dos, spec);
+    Arena a = buildSecondaryArena(dos, {"WHERE=root"}, {"WHERE=parent"});
     EnvBlock* root = new RootEnvBlock;
     EnvBlock* parent = new ParentEnvBlock;
     EXPECT_EQ(root->segment, a.rootEnv);

@@ -246,11 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Locators, NeverTouchTheInterruptTable)
 {
     SimDos dos;
-    ArenaSpec spec;
-    spec.root = {"PATH=C:\\DOS"};
-    spec.secondary = true;
-    spec.parent = {"PATH=C:\\DOS"};
-    Arena a = buildArena(dos, spec);
+    Arena a = buildSecondaryArena(dos, {"PATH=C:\\DOS"}, {"PATH=C:\\DOS"});
     EXPECT_EQ(rootEnvSegment(), a.rootEnv);
     EXPECT_EQ(parentEnvSegment(), a.parentEnv);
     EXPECT_TRUE(dos.writes.empty());

@@ -29,11 +29,7 @@ enum Saved { kNothing, kParentBlock, kRootBlock };
 struct Machine {
     explicit Machine(const Defs& parent = kParent)
     {
-        ArenaSpec spec;
-        spec.root = kRoot;
-        spec.secondary = true;
-        spec.parent = parent;
-        arena = buildArena(dos, spec);
+        arena = buildSecondaryArena(dos, kRoot, parent);
     }
     int operator()(std::vector<std::string> args)
     {

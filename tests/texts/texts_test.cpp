@@ -121,11 +121,7 @@ TEST_P(ProgramText, IsWhatTheProgramWrites)
 {
     const TextCase& c = GetParam();
     SimDos dos;
-    ArenaSpec spec;
-    spec.root = kRoot;
-    spec.secondary = true;
-    spec.parent = c.parent;
-    buildArena(dos, spec);
+    buildSecondaryArena(dos, kRoot, c.parent);
     c.setUp(dos);
     EXPECT_EQ(run(c.program, c.args), c.exitCode);
     EXPECT_EQ(dos.out, c.out);
