@@ -2,13 +2,15 @@
 standard output, the text screen (where the error stream lands), the exit
 code, and the shell's environment block before and after each run. The
 machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
-in QEMU (FreeDos); both run the same batch lines.
+in QEMU, with the primary shell low (FreeDos) or in upper memory
+(FreeDosHigh); all run the same batch lines.
 
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, and the probes of single tests) come from the DOS
-build; every one of them goes onto the drive of a session.
+QEXIT.COM to end QEMU, PSPCHAIN.COM and the probes of single tests, and
+the driver UMB.SYS) come from the DOS build; every one of them goes onto
+the drive of a session.
 """
 
 import os
@@ -43,6 +45,9 @@ class Step:
     # Run under "command /c", in a secondary shell with its own copy of the
     # environment.
     secondary: bool = False
+    # Loaded with LH: the program, or for a secondary step the secondary
+    # shell (the program then runs in it as it is).
+    high: bool = False
 
 
 @dataclass
@@ -92,6 +97,8 @@ class Machine:
     max_line: Optional[int] = None
     # How the console echoes Ctrl-Z when a program reads a line there.
     eof_echo = b""
+    # The primary shell lies in upper memory.
+    shell_high = False
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -220,6 +227,25 @@ class FreeDos(Machine):
                                + done.stderr.decode(errors="replace").strip())
 
 
+class FreeDosHigh(FreeDos):
+    """FreeDOS with the primary shell in upper memory, as FreeDOS installs
+    itself: UMB.SYS gives the kernel QEMU's free upper memory for DOS=UMB,
+    and SHELLHIGH= loads the shell there."""
+
+    name = "freedoshigh"
+    shell_high = True
+    DRIVER = "UMB.SYS"
+
+    def config_sys(self, primary_bytes):
+        # DOS=HIGH,UMB as the installer writes it. UMB.SYS refuses the HMA,
+        # so the kernel stays low and says "Can't reserve HMA area" at boot,
+        # before the batch clears the screen. FreeCOM 0.82pl3 loaded with
+        # SHELLHIGH= wants its own folder before the switches.
+        return (f"SWITCHES=/N\r\nDEVICE=A:\\{self.DRIVER}\r\nDOS=HIGH,UMB\r\n"
+                "FILES=20\r\nBUFFERS=20\r\n"
+                f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+
+
 def definitions(block: bytes) -> List[bytes]:
     """The definition list at the start of an environment block."""
     found = []
@@ -260,13 +286,15 @@ def _exit_code_ladder(path: str) -> List[str]:
 def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[str]:
     """The batch lines that run step i in the shell that reads them."""
     _check_line(step.command)
-    run = step.command
+    run = ("LH " if step.high and not step.secondary else "") + step.command
     if step.stdin is not None:
         run += f" < I{i}.TXT"
     if step.keys is None:
         run += f" > O{i}.TXT"
     _check_length(run, machine)
-    lines = [f"ENVDUMP > B{i}.ENV"]
+    # Under LH the dump leaves the UMB link as LH leaves it for the program,
+    # so that the walks before and after the run see the same link.
+    lines = [("LH " if run.startswith("LH ") else "") + f"ENVDUMP > B{i}.ENV"]
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
     lines.append("cls")
@@ -329,8 +357,9 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
 
 
 def helper_programs(helpers: str) -> List[str]:
-    """The .COM files of the helpers folder: every helper the build made."""
-    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith(".COM"))
+    """The .COM and .SYS files of the helpers folder: every helper the build
+    made."""
+    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith((".COM", ".SYS")))
     if not names:
         raise SessionError(f"no helper programs in {helpers}: build the DOS programs first")
     return names
@@ -381,7 +410,8 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
             if step.secondary:
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(_batch(_step_lines(i, step, walk_arena, machine)))
-                main += [f"ENVDUMP > P{i}.ENV", f"{machine.secondary_shell} /c T{i}.BAT",
+                shell = ("LH " if step.high else "") + machine.secondary_shell
+                main += [f"ENVDUMP > P{i}.ENV", f"{shell} /c T{i}.BAT",
                          f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Sets up the machine, builds everything and runs every test: the host tests,
-# the tests of the real programs in DOSBox and on FreeDOS in QEMU, the host
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# short fuzz runs. Ends with a summary of each part and "N passed, N failed";
-# the exit code is 0 only when nothing failed.
+# the tests of the real programs in DOSBox and on FreeDOS in QEMU (with the
+# primary shell low, and in upper memory), the host tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs. Ends
+# with a summary of each part and "N passed, N failed"; the exit code is 0
+# only when nothing failed.
 #
 # BUILD_DIR (default build) is the build folder; the sanitizer build goes
 # to $BUILD_DIR-asan, the fuzz build to $BUILD_DIR-fuzz.
@@ -21,7 +22,7 @@ failed=0
 record() {
     passed=$((passed + $2))
     failed=$((failed + $3))
-    summary+=("$(printf '%-16s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
+    summary+=("$(printf '%-19s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
 }
 
 # Runs ctest in folder $2 with the options after it; records part $1 from
@@ -67,7 +68,9 @@ if build "$BUILD_DIR"; then
     echo "== DOSBox tests"
     run_ctest "DOSBox tests" "$BUILD_DIR" -L dosbox
     echo "== FreeDOS tests (QEMU)"
-    run_ctest "FreeDOS tests" "$BUILD_DIR" -L freedos
+    run_ctest "FreeDOS tests" "$BUILD_DIR" -L '^freedos$'
+    echo "== FreeDOS tests, shell high (QEMU)"
+    run_ctest "FreeDOS, shell high" "$BUILD_DIR" -L '^freedoshigh$'
 fi
 
 echo "== host tests under ASan and UBSan"

@@ -1,12 +1,18 @@
 // ARENA.COM: walks the memory arena from the first memory control block
-// that INT 21h 52h names and writes one line per block to standard output:
-// segment, signature, owner and size in paragraphs, in hex, the owner shown
-// as SELF for the blocks of this program. The walk stops after a block
-// whose signature is neither 'M' nor 'Z' (exit code 1), at 'Z' (exit code
-// 0), or when a step would wrap past FFFFh or the walk grows too long
-// (exit code 1).
+// that INT 21h 52h names, upper memory included, and writes to standard
+// output first the UMB link state it found (INT 21h 5802h):
+//
+//     LINK 0        LINK 1        LINK -   (a DOS without upper memory)
+//
+// then one line per block: segment, signature, owner and size in
+// paragraphs, in hex, the owner shown as SELF for the blocks of this
+// program. The walk runs with the link on (5803h) and sets it back to what
+// it found. It stops after a block whose signature is neither 'M' nor 'Z'
+// (exit code 1), at 'Z' (exit code 0), or when a step would wrap past FFFFh
+// or the walk grows too long (exit code 1).
+#include "dosrt/dosint.h"
 #include "dosrt/program.h"
-#include "platform/dosplatform.h"
+#include "harness/helpers/hexline.h"
 
 namespace {
 
@@ -15,39 +21,38 @@ const uint16_t kMcbOwner = 1;
 const uint16_t kMcbSize = 3;
 const uint8_t kMcbMore = 'M';
 const uint8_t kMcbLast = 'Z';
-const uint16_t kMaxBlocks = 1000;  // far more than DOSBox's arena holds
-
-char* putHex(char* out, uint16_t value)
-{
-    for (int shift = 12; shift >= 0; shift -= 4)
-        *out++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
-    return out;
-}
-
-char* putText(char* out, const char* s)
-{
-    while (*s)
-        *out++ = *s++;
-    return out;
-}
+const uint16_t kMaxBlocks = 1000;  // far more than any arena here holds
+const uint8_t kUmbLink = 0x58;
+const uint8_t kGetUmbLink = 0x02;
+const uint8_t kSetUmbLink = 0x03;
 
 void writeBlock(Segment mcb, uint8_t signature, uint16_t owner, uint16_t size)
 {
-    char line[32];
-    char* p = putHex(line, mcb);
-    *p++ = ' ';
-    *p++ = signature >= ' ' && signature < 0x7F ? (char)signature : '?';
-    *p++ = ' ';
-    p = owner == currentPsp() ? putText(p, "SELF") : putHex(p, owner);
-    *p++ = ' ';
-    p = putHex(p, size);
-    p = putText(p, "\r\n");
-    writeHandle(kStdOut, line, (uint16_t)(p - line));
+    HexLine line;
+    line.hex(mcb).put(' ').put(signature >= ' ' && signature < 0x7F ? (char)signature : '?').put(' ');
+    if (owner == currentPsp())
+        line.text("SELF");
+    else
+        line.hex(owner);
+    line.put(' ').hex(size).write();
 }
 
-}  // namespace
+// DOS's UMB link, 0 or 1; -1 where DOS knows no such call.
+int umbLink()
+{
+    DosRegs r = dosRegs(kUmbLink, kGetUmbLink);
+    int21(&r);
+    return r.failed() ? -1 : (r.ax & 0xFF);
+}
 
-int programMain(char**, uint16_t)
+void setUmbLink(int on)
+{
+    DosRegs r = dosRegs(kUmbLink, kSetUmbLink);
+    r.bx = (uint16_t)on;
+    int21(&r);
+}
+
+int walk()
 {
     Segment mcb = firstArenaSegment();
     for (uint16_t n = 0; n < kMaxBlocks; ++n) {
@@ -64,4 +69,19 @@ int programMain(char**, uint16_t)
         mcb = (Segment)next;
     }
     return 1;
+}
+
+}  // namespace
+
+int programMain(char**, uint16_t)
+{
+    int link = umbLink();
+    HexLine line;
+    line.text("LINK ").put(link < 0 ? '-' : (char)('0' + link)).write();
+    if (link < 0)
+        return walk();
+    setUmbLink(1);
+    int result = walk();
+    setUmbLink(link);
+    return result;
 }

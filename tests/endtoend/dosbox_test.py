@@ -1,12 +1,13 @@
-"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox or FreeDOS in QEMU:
+"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox or FreeDOS in QEMU
+(with --shell-high, with the primary shell in upper memory):
 from the primary shell and under "command /c", checking standard output
 byte for byte, the error stream on the text screen, the exit code, and the
 shell's environment block and `set` listing afterwards. Each class is one
 session and one ctest test per machine.
 
-    dosbox_test.py --list
+    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh]
     dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
-    dosbox_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
+    dosbox_test.py --freedos IMAGE [--shell-high] [--qemu qemu-system-i386] --programs ... GROUP
 """
 
 import argparse
@@ -18,7 +19,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import Dosbox, FreeDos, Step, definitions, listing, run_session  # noqa: E402
+from dossession import (Dosbox, FreeDos, FreeDosHigh, Step, definitions, listing,  # noqa: E402
+                        run_session)
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -67,11 +69,20 @@ def list_bytes(block: bytes) -> int:
     return sum(len(d) + 1 for d in definitions(block))
 
 
+def arena_link(walk: bytes) -> str:
+    """The UMB link state that ARENA.COM found: "0", "1", or "-" where DOS
+    has no such state."""
+    word, state = walk.decode("ascii").splitlines()[0].split()
+    if word != "LINK":
+        raise ValueError(f"no link state in front of the walk: {walk[:40]!r}")
+    return state
+
+
 def arena_blocks(walk: bytes):
-    """ARENA.COM's lines as (segment, signature, owner, size); owner is
-    "SELF" for the blocks of the walking program."""
+    """ARENA.COM's block lines as (segment, signature, owner, size); owner
+    is "SELF" for the blocks of the walking program."""
     blocks = []
-    for line in walk.decode("ascii").splitlines():
+    for line in walk.decode("ascii").splitlines()[1:]:
         seg, signature, owner, size = line.split()
         blocks.append((int(seg, 16), signature, owner, int(size, 16)))
     return blocks
@@ -91,6 +102,7 @@ class DosCase(unittest.TestCase):
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     STEPS = []
     WALK_ARENA = False  # record the arena walks around every step
+    MACHINES = None  # the names of the machines the group runs on; None: all
     # The least size of the primary shell's block the group needs.
     PRIMARY_BYTES = 0
 
@@ -161,9 +173,10 @@ class ArenaCase(DosCase):
 
                 # mem overlooks a broken signature; the walk does not. Apart
                 # from the walker's own blocks the arena is as before, and it
-                # ends where it ended.
+                # ends where it ended; the UMB link is as the run found it.
                 self.assertArenaWalked(o.arena_before)
                 self.assertArenaWalked(o.arena_after)
+                self.assertEqual(arena_link(o.arena_after), arena_link(o.arena_before))
                 walks = [arena_blocks(w) for w in (o.arena_before, o.arena_after)]
                 self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
                 self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
@@ -377,20 +390,25 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
     asks, on DOSBox or, with --freedos, on FreeDOS; the other test scripts
-    of this folder use it too. Without the FreeDOS image the run is skipped,
-    except under CI, where it fails."""
+    of this folder use it too. A group with MACHINES runs only on the
+    machines it names. Without the FreeDOS image the run is skipped, except
+    under CI, where it fails."""
     groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true", help="print the group names")
+    parser.add_argument("--machine", help="with --list: only the groups that run on this machine")
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--freedos", metavar="IMAGE", help="boot this FreeDOS floppy image in QEMU")
+    parser.add_argument("--shell-high", action="store_true",
+                        help="with --freedos: the primary shell in upper memory")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
     parser.add_argument("--helpers", help="folder of the helper programs")
     parser.add_argument("groups", nargs="*")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(g.__name__ for g in groups))
+        print("\n".join(g.__name__ for g in groups
+                        if args.machine is None or args.machine in (g.MACHINES or [args.machine])))
         return 0
     if args.freedos:
         if not os.path.isfile(args.freedos):
@@ -399,7 +417,7 @@ def main(groups=None):
                 return 1
             print(f"skipped: no FreeDOS image at {args.freedos}")
             return SKIPPED
-        OPTIONS.machine = FreeDos(args.freedos, args.qemu)
+        OPTIONS.machine = (FreeDosHigh if args.shell_high else FreeDos)(args.freedos, args.qemu)
     else:
         OPTIONS.machine = Dosbox(args.dosbox)
     OPTIONS.programs, OPTIONS.helpers = args.programs, args.helpers

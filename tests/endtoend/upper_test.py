@@ -1,0 +1,149 @@
+"""-root with upper memory in the arena: from a secondary shell started
+with "command /c" and with "lh command /c", and from the primary shell with
+the program loaded high by LH. The primary shell's block must get the edit
+and the secondary's must not, the arena must be whole and the UMB link as
+the run found it. On FreeDOS with the shell high (freedoshigh) a second
+group proves the layout: the primary shell's PSP and environment lie in
+upper memory.
+
+    upper_test.py --list [--machine dosbox|freedos|freedoshigh]
+    upper_test.py --freedos IMAGE --shell-high --programs build/dos --helpers build/dos/helpers GROUP
+"""
+
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
+from dossession import Step, definitions  # noqa: E402
+from dosbox_test import (QORIN_VERSION, ArenaCase, DosCase, arena_blocks, arena_link,  # noqa: E402
+                         main, name_of, stored)
+
+# The first segment of upper memory.
+UPPER = 0xA000
+
+
+def appended(element: bytes):
+    """The PATH that qorin -a element makes of the definitions defs."""
+    def definition(defs):
+        path = next(d for d in defs if name_of(d) == b"PATH")
+        return path + b";" + element
+    return definition
+
+
+def assigned(definition: bytes):
+    return lambda defs: definition
+
+
+def qorin_shows(definition: bytes) -> bytes:
+    return QORIN_VERSION + definition + b"\r\n"
+
+
+def kalvex_shows(definition: bytes) -> bytes:
+    return definition + b"\r\n"
+
+
+class RootWithUpperMemory(ArenaCase):
+    SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
+    CASES = [
+        # the run, the definition it stores in the primary shell, what it shows
+        (Step(r"QORIN.COM -root -a C:\Y", secondary=True), appended(b"C:\\Y"), qorin_shows),
+        (Step("KALVEX.COM -e -root BAR=2", secondary=True), assigned(b"BAR=2"), kalvex_shows),
+        (Step(r"QORIN.COM -root -a C:\Z", secondary=True, high=True), appended(b"C:\\Z"),
+         qorin_shows),
+        (Step("KALVEX.COM -e -root BAZ=3", secondary=True, high=True), assigned(b"BAZ=3"),
+         kalvex_shows),
+        (Step(r"QORIN.COM -root -a C:\W", high=True), appended(b"C:\\W"), qorin_shows),
+        (Step("KALVEX.COM -e -root QUX=4", high=True), assigned(b"QUX=4"), kalvex_shows),
+    ]
+    STEPS = [c[0] for c in CASES]
+
+    def test_root_edits_the_primary_shell_and_nothing_else(self):
+        for i, (step, definition, shows) in enumerate(self.CASES):
+            how = ("lh " if step.high else "") + ("command /c " if step.secondary else "")
+            with self.subTest(how + step.command):
+                o = self.outcomes[i]
+                primary = o.primary_before if step.secondary else o.env_before
+                new = definition(definitions(primary))
+                self.assertRun(i, shows(new), 0)
+                if step.secondary:
+                    self.assertPrimaryEdited(i, lambda d: stored(d, new))
+                    self.assertUnchanged(i)
+                else:
+                    self.assertEdited(i, lambda d: stored(d, new))
+
+
+def psp_chain(report: bytes):
+    """PSPCHAIN.COM's lines as dictionaries of hex words, the far pointers
+    as (segment, offset)."""
+    chain = []
+    for line in report.decode("ascii").splitlines():
+        words = line.split()
+        fields = {}
+        for name, value in zip(words[::2], words[1::2]):
+            if ":" in value:
+                fields[name] = tuple(int(v, 16) for v in value.split(":"))
+            else:
+                fields[name] = None if value == "-" else int(value, 16)
+        chain.append(fields)
+    return chain
+
+
+class ShellHigh(DosCase):
+    """The layout of FreeDOS with the shell loaded high, as the other
+    groups of this machine meet it."""
+
+    MACHINES = ["freedoshigh"]
+    STEPS = [
+        Step("ARENA.COM"),
+        Step("PSPCHAIN.COM"),
+        Step("PSPCHAIN.COM", secondary=True),
+        Step("PSPCHAIN.COM", secondary=True, high=True),
+        Step("ARENA.COM"),
+    ]
+
+    def chain(self, step):
+        self.assertEqual(self.outcomes[step].exit_code, 0)
+        return psp_chain(self.outcomes[step].stdout)
+
+    def assertShell(self, shell):
+        """A PSP that names itself as its parent and owns its environment."""
+        self.assertEqual(shell["PARENT"], shell["PSP"], shell)
+        self.assertEqual(shell["OWNER"], shell["PSP"], shell)
+
+    def test_the_primary_shell_and_its_environment_lie_in_upper_memory(self):
+        program, primary = self.chain(1)
+        self.assertEqual(program["PARENT"], primary["PSP"])
+        self.assertShell(primary)
+        self.assertGreaterEqual(primary["PSP"], UPPER, primary)
+        self.assertGreaterEqual(primary["ENV"], UPPER, primary)
+
+    def test_a_secondary_shell_lies_low_and_names_itself(self):
+        # Under LH too: the primary shell fills most of upper memory, and
+        # LH's secondary shell fits only low; the program it starts then
+        # lies high.
+        for step in 2, 3:
+            with self.subTest(high=self.session_steps[step].high):
+                program, secondary = self.chain(step)
+                self.assertEqual(program["PARENT"], secondary["PSP"])
+                self.assertShell(secondary)
+                self.assertLess(secondary["PSP"], UPPER, secondary)
+        self.assertGreaterEqual(self.chain(3)[0]["PSP"], UPPER)
+
+    def test_the_walk_reaches_the_primary_shell_in_upper_memory(self):
+        primary = self.chain(1)[1]["PSP"]
+        blocks = arena_blocks(self.outcomes[0].stdout)
+        self.assertIn((primary - 1, "M", f"{primary:04X}"), [b[:3] for b in blocks])
+        self.assertGreaterEqual(blocks[-1][0], UPPER)
+        self.assertEqual(blocks[-1][1], "Z")
+
+    def test_the_link_is_off_after_boot_and_on_after_lh(self):
+        self.assertEqual(arena_link(self.outcomes[0].stdout), "0")
+        self.assertEqual(arena_link(self.outcomes[4].stdout), "1")
+
+
+GROUPS = [RootWithUpperMemory, ShellHigh]
+
+if __name__ == "__main__":
+    sys.exit(main(GROUPS))
