@@ -2,10 +2,13 @@
 // sessions that load the shell high without a memory manager. At init it
 // opens D0000h-E7FFFh as RAM through the i440FX host bridge's PAM registers
 // and, only when that memory reads back what was written, answers XMS on
-// INT 2Fh 43h with the one function the kernel needs: 10h, request an
-// upper memory block. Everything else it refuses. What stays resident is
-// the device header, the two driver routines, the INT 2Fh hook and the XMS
-// entry; the init code behind them is given back.
+// INT 2Fh 43h: function 10h gives the kernel that memory as upper memory
+// blocks, and functions 08h-0Bh give FreeCOM extended memory blocks above
+// the HMA to swap itself out to (copied by INT 15h 87h), so that the
+// primary shell keeps only a small part of upper memory, as it does under a
+// memory manager. Everything else it refuses: no HMA, no A20 line. What
+// stays resident is the device header, the two driver routines, the INT 2Fh
+// hook and the XMS entry; the init code behind them is given back.
         .code16
         .text
 
@@ -31,9 +34,21 @@ kCommandInit    = 0
 kStatusDone     = 0x0100
 kStatusUnknown  = 0x8103        // error, done, unknown command
 
+// Extended memory blocks, for the shell to swap itself out to.
+kExtendedBase   = 0x110000      // above the HMA, which nobody gets
+kHmaKib         = 64
+kHandles        = 4
+kHandleBytes    = 6             // in use, first KiB, KiBs
+
 // XMS answers.
 kXmsVersion     = 0x0200
 kXmsNotImplemented = 0x80
+kXmsDriverError = 0x8E
+kXmsNoMemory    = 0xA0
+kXmsNoHandle    = 0xA1
+kXmsBadSource   = 0xA3
+kXmsBadTarget   = 0xA5
+kXmsBadLength   = 0xA7
 kXmsSmallerUmb  = 0xB0
 kXmsNoUmb       = 0xB1
 
@@ -49,6 +64,15 @@ request:        .long   0       // the request header of the current call
 oldInt2f:       .long   0
 nextFree:       .word   kUmbSegment     // the first paragraph not given yet
 freeParagraphs: .word   kUmbParagraphs
+poolKib:        .word   0       // extended memory for blocks
+handles:        .fill   kHandles * kHandleBytes, 1, 0
+handlesEnd:
+// The descriptor table of INT 15h 87h: the source and target of a copy at
+// 10h and 18h, the rest for the BIOS.
+copyTable:      .fill   16, 1, 0
+copySource:     .word   0xFFFF, 0, 0x9300, 0
+copyTarget:     .word   0xFFFF, 0, 0x9300, 0
+                .fill   16, 1, 0
 
 strategy:
         movw    %bx, %cs:request
@@ -90,6 +114,14 @@ xms:
         nop
 1:      cmpb    $0x10, %ah
         je      requestUmb
+        cmpb    $0x08, %ah
+        je      queryFree
+        cmpb    $0x09, %ah
+        je      allocate
+        cmpb    $0x0A, %ah
+        je      release
+        cmpb    $0x0B, %ah
+        je      copy
         testb   %ah, %ah
         jne     refuse
         movw    $kXmsVersion, %ax
@@ -125,6 +157,197 @@ tooLarge:
 noneLeft:
         xorw    %dx, %dx
         movb    $kXmsNoUmb, %bl
+        lret
+
+// AX, DX: the KiB that a block can still get; BL=A0h when none.
+queryFree:
+        pushw   %di
+        pushw   %cx
+        call    usedKib
+        popw    %cx
+        popw    %di
+        movw    %cs:poolKib, %dx
+        subw    %ax, %dx
+        movw    %dx, %ax
+        jnz     1f
+        movb    $kXmsNoMemory, %bl
+1:      lret
+
+// DX KiB: AX=1, DX the handle (the offset of its entry); AX=0 and BL the
+// reason when no entry or not enough memory is left.
+allocate:
+        pushw   %di
+        pushw   %cx
+        call    usedKib
+        movw    %ax, %cx                // the block's first KiB
+        testw   %di, %di
+        jz      noHandle
+        addw    %dx, %ax
+        jc      noMemory
+        cmpw    %cs:poolKib, %ax
+        ja      noMemory
+        movw    $1, %cs:(%di)
+        movw    %cx, %cs:2(%di)
+        movw    %dx, %cs:4(%di)
+        movw    %di, %dx
+        popw    %cx
+        popw    %di
+        movw    $1, %ax
+        lret
+noHandle:
+        movb    $kXmsNoHandle, %bl
+        jmp     1f
+noMemory:
+        movb    $kXmsNoMemory, %bl
+1:      popw    %cx
+        popw    %di
+        xorw    %ax, %ax
+        lret
+
+// Returns AX = the end of the blocks in use, in KiB, and DI = a free entry
+// (0 when there is none); changes CX.
+usedKib:
+        pushw   %bx
+        xorw    %ax, %ax
+        xorw    %cx, %cx
+        movw    $handles, %di
+1:      cmpw    $0, %cs:(%di)
+        jne     2f
+        movw    %di, %cx
+        jmp     3f
+2:      movw    %cs:2(%di), %bx
+        addw    %cs:4(%di), %bx
+        cmpw    %ax, %bx
+        jbe     3f
+        movw    %bx, %ax
+3:      addw    $kHandleBytes, %di
+        cmpw    $handlesEnd, %di
+        jb      1b
+        movw    %cx, %di
+        popw    %bx
+        ret
+
+// DX the handle: AX=1, the block is free again.
+release:
+        pushw   %di
+        call    findHandle
+        jc      1f
+        movw    $0, %cs:(%di)
+        popw    %di
+        movw    $1, %ax
+        lret
+1:      popw    %di
+        xorw    %ax, %ax
+        movb    $kXmsBadSource, %bl
+        lret
+
+// DI = the entry of the block in use that handle DX names; CF when none.
+findHandle:
+        movw    $handles, %di
+1:      cmpw    %di, %dx
+        jne     2f
+        cmpw    $0, %cs:(%di)
+        je      3f
+        clc
+        ret
+2:      addw    $kHandleBytes, %di
+        cmpw    $handlesEnd, %di
+        jb      1b
+3:      stc
+        ret
+
+// EBX: the offset into handle DX's block, or for handle 0 a segment:offset;
+// returns the linear address in EBX, CF when DX names no block in use.
+linear:
+        testw   %dx, %dx
+        jnz     1f
+        movl    %ebx, %eax
+        shrl    $16, %eax
+        shll    $4, %eax
+        movzwl  %bx, %ebx
+        addl    %eax, %ebx
+        clc
+        ret
+1:      pushw   %di
+        call    findHandle
+        jc      2f
+        movzwl  %cs:2(%di), %eax
+        shll    $10, %eax
+        addl    $kExtendedBase, %eax
+        addl    %eax, %ebx
+2:      popw    %di
+        ret
+
+// DS:SI: the length (dword, even), the source handle and offset, the
+// target handle and offset; the BIOS copies up to 64 KiB at a time.
+copy:
+        pushl   %ebx
+        pushl   %ecx
+        pushl   %edx
+        pushl   %esi
+        pushl   %edi
+        pushw   %es
+        movb    $kXmsBadLength, %al
+        movl    (%si), %ecx
+        testb   $1, %cl
+        jnz     copyFailed
+        movb    $kXmsBadSource, %al
+        movw    4(%si), %dx
+        movl    6(%si), %ebx
+        call    linear
+        jc      copyFailed
+        movl    %ebx, %edi
+        movb    $kXmsBadTarget, %al
+        movw    0x0A(%si), %dx
+        movl    0x0C(%si), %ebx
+        call    linear
+        jc      copyFailed
+        pushw   %cs
+        popw    %es
+        movw    $copyTable, %si
+1:      testl   %ecx, %ecx
+        jz      copied
+        movl    $0x10000, %edx
+        cmpl    %edx, %ecx
+        jae     2f
+        movl    %ecx, %edx
+2:      movl    %edi, %eax
+        movw    %ax, %es:copySource+2
+        shrl    $16, %eax
+        movb    %al, %es:copySource+4
+        movb    %ah, %es:copySource+7
+        movl    %ebx, %eax
+        movw    %ax, %es:copyTarget+2
+        shrl    $16, %eax
+        movb    %al, %es:copyTarget+4
+        movb    %ah, %es:copyTarget+7
+        pushl   %ecx
+        movl    %edx, %ecx
+        shrl    $1, %ecx
+        movb    $0x87, %ah
+        int     $0x15
+        popl    %ecx
+        movb    $kXmsDriverError, %al
+        jc      copyFailed
+        addl    %edx, %edi
+        addl    %edx, %ebx
+        subl    %edx, %ecx
+        jmp     1b
+copied:
+        movb    $0, %al
+copyFailed:
+        popw    %es
+        popl    %edi
+        popl    %esi
+        popl    %edx
+        popl    %ecx
+        popl    %ebx
+        testb   %al, %al
+        jz      1f
+        movb    %al, %bl
+        xorw    %ax, %ax
+        lret
+1:      movw    $1, %ax
         lret
 
 residentEnd:
@@ -177,6 +400,14 @@ init:
         addw    $kChunkParagraphs, %ax
         loop    2b
 
+        // Extended memory above the HMA, for the blocks.
+        movb    $0x88, %ah
+        int     $0x15
+        jc      3f
+        subw    $kHmaKib, %ax
+        jbe     3f
+        movw    %ax, poolKib
+3:
         xorw    %ax, %ax
         movw    %ax, %es
         cli

@@ -118,18 +118,36 @@ class ShellHigh(DosCase):
         self.assertShell(primary)
         self.assertGreaterEqual(primary["PSP"], UPPER, primary)
         self.assertGreaterEqual(primary["ENV"], UPPER, primary)
+        # Its Ctrl-Break and critical error addresses lie in the kernel,
+        # below the first memory control block.
+        first = arena_blocks(self.outcomes[0].stdout)[0][0]
+        for vector in "BREAK", "CRITERR":
+            segment, offset = primary[vector]
+            self.assertLess(segment + (offset >> 4), first, primary)
 
-    def test_a_secondary_shell_lies_low_and_names_itself(self):
-        # Under LH too: the primary shell fills most of upper memory, and
-        # LH's secondary shell fits only low; the program it starts then
-        # lies high.
+    def primary_block(self):
+        """The paragraphs of the primary shell's PSP block, from the walk."""
+        primary = self.chain(1)[1]["PSP"]
+        size = next(b[3] for b in arena_blocks(self.outcomes[0].stdout) if b[0] == primary - 1)
+        return range(primary, primary + size)
+
+    def test_a_secondary_shell_names_itself_and_points_into_the_primary(self):
+        # Its Ctrl-Break and critical error addresses lie in the code of the
+        # shell that started it.
+        block = self.primary_block()
         for step in 2, 3:
             with self.subTest(high=self.session_steps[step].high):
                 program, secondary = self.chain(step)
                 self.assertEqual(program["PARENT"], secondary["PSP"])
                 self.assertShell(secondary)
-                self.assertLess(secondary["PSP"], UPPER, secondary)
-        self.assertGreaterEqual(self.chain(3)[0]["PSP"], UPPER)
+                for vector in "BREAK", "CRITERR":
+                    segment, offset = secondary[vector]
+                    self.assertIn(segment + (offset >> 4), block, secondary)
+
+    def test_command_c_lies_low_lh_command_c_above_the_primary(self):
+        low, high = self.chain(2)[1], self.chain(3)[1]
+        self.assertLess(low["PSP"], UPPER, low)
+        self.assertGreater(high["PSP"], self.chain(1)[1]["PSP"], high)
 
     def test_the_walk_reaches_the_primary_shell_in_upper_memory(self):
         primary = self.chain(1)[1]["PSP"]
