@@ -24,6 +24,7 @@ PROGRAMS = ("KALVEX.COM", "QORIN.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 ARENA = "ARENA.COM"
 QEXIT = "QEXIT.COM"
+SCREEN = "SCREEN.COM"
 TIMEOUT_SECONDS = 60
 
 # The shell would take these for pipes and redirections; %, for batch
@@ -155,9 +156,11 @@ class Dosbox(Machine):
 
 
 class FreeDos(Machine):
-    """FreeDOS from a boot floppy image, in QEMU. The image stays as it is:
-    each session boots a copy, with the files put on and taken off by
-    mtools. QEXIT.COM, the last line of AUTOEXEC.BAT, ends QEMU."""
+    """FreeDOS from a boot floppy image, in QEMU's PC machine (or the one
+    qemu_machine names). The image stays as it is: each session boots a
+    copy, with the files put on and taken off by mtools. AUTOEXEC.BAT first
+    keeps the screen of the boot in boot_screen, and QEXIT.COM, its last
+    line, ends QEMU."""
 
     name = "freedos"
     shell = r"A:\COMMAND.COM"
@@ -174,9 +177,11 @@ class FreeDos(Machine):
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
 
-    def __init__(self, image: str, qemu: str = "qemu-system-i386"):
+    def __init__(self, image: str, qemu: str = "qemu-system-i386", qemu_machine: str = "pc"):
         self.image = image
         self.qemu = qemu
+        self.qemu_machine = qemu_machine
+        self.boot_screen: List[bytes] = []  # the rows of the last boot's screen
 
     def check(self) -> None:
         if not os.path.isfile(self.image):
@@ -202,7 +207,7 @@ class FreeDos(Machine):
         with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
             f.write(self.config_sys(max(primary_bytes, self.primary_bytes)))
         with open(os.path.join(drive, "AUTOEXEC.BAT"), "wb") as f:
-            f.write(_batch([f"call {batch}", QEXIT]))
+            f.write(_batch([f"{SCREEN} > BOOT.TXT", f"call {batch}", QEXIT]))
         mtools = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 
         def mcopy(*args):
@@ -213,7 +218,8 @@ class FreeDos(Machine):
         mcopy(*[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
         try:
             done = subprocess.run(
-                [self.qemu, "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
+                [self.qemu, "-M", self.qemu_machine,
+                 "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
                  "-display", "none", "-monitor", "none", "-serial", "none", "-parallel", "none",
                  "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
                 cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -225,6 +231,7 @@ class FreeDos(Machine):
         if done.returncode != self.QEXIT_CODE:
             raise SessionError(f"QEMU ended with exit code {done.returncode}, not by QEXIT: "
                                + done.stderr.decode(errors="replace").strip())
+        self.boot_screen = _read(os.path.join(drive, "BOOT.TXT")).split(b"\r\n")[:-1]
 
 
 class FreeDosHigh(FreeDos):

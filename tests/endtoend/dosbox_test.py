@@ -115,8 +115,14 @@ class DosCase(unittest.TestCase):
         return cls.STEPS
 
     @classmethod
+    def session_machine(cls, machine):
+        """The machine the session runs on, given the one of the command
+        line."""
+        return machine
+
+    @classmethod
     def setUpClass(cls):
-        cls.machine = OPTIONS.machine
+        cls.machine = cls.session_machine(OPTIONS.machine)
         cls.session_steps = cls.steps(cls.machine)
         cls.outcomes = run_session(cls.session_steps, cls.setup(cls.machine), cls.machine,
                                    OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,

@@ -4,7 +4,8 @@ the program loaded high by LH. The primary shell's block must get the edit
 and the secondary's must not, the arena must be whole and the UMB link as
 the run found it. On FreeDOS with the shell high (freedoshigh) a second
 group proves the layout: the primary shell's PSP and environment lie in
-upper memory.
+upper memory; a third boots the same configuration where UMB.SYS finds no
+i440FX and must install nothing.
 
     upper_test.py --list [--machine dosbox|freedos|freedoshigh]
     upper_test.py --freedos IMAGE --shell-high --programs build/dos --helpers build/dos/helpers GROUP
@@ -16,7 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import Step, definitions  # noqa: E402
+from dossession import FreeDosHigh, Step, definitions  # noqa: E402
 from dosbox_test import (QORIN_VERSION, ArenaCase, DosCase, arena_blocks, arena_link,  # noqa: E402
                          main, name_of, stored)
 
@@ -160,8 +161,38 @@ class ShellHigh(DosCase):
         self.assertEqual(arena_link(self.outcomes[0].stdout), "0")
         self.assertEqual(arena_link(self.outcomes[4].stdout), "1")
 
+    def test_the_boot_gave_upper_memory_and_refused_the_hma(self):
+        self.assertIn(b"UMB.SYS: D0000h-E7FFFh is upper memory", self.machine.boot_screen)
+        self.assertTrue([r for r in self.machine.boot_screen
+                         if r.startswith(b"Can't reserve HMA area")], self.machine.boot_screen)
 
-GROUPS = [RootWithUpperMemory, ShellHigh]
+
+class NoUpperMemory(DosCase):
+    """The same configuration on QEMU's q35 machine, whose host bridge is
+    no i440FX: UMB.SYS installs nothing and says so, and the shell that
+    SHELLHIGH= starts lies low."""
+
+    MACHINES = ["freedoshigh"]
+    STEPS = [Step("PSPCHAIN.COM"), Step("ARENA.COM")]
+
+    @classmethod
+    def session_machine(cls, machine):
+        return FreeDosHigh(machine.image, machine.qemu, "q35")
+
+    def test_the_driver_says_it_installed_nothing(self):
+        self.assertIn(b"UMB.SYS: no i440FX host bridge, nothing installed",
+                      self.machine.boot_screen)
+
+    def test_the_shell_and_every_block_lie_low(self):
+        program, primary = psp_chain(self.outcomes[0].stdout)
+        self.assertEqual(primary["PARENT"], primary["PSP"])
+        self.assertLess(primary["PSP"], UPPER)
+        blocks = arena_blocks(self.outcomes[1].stdout)
+        self.assertEqual(blocks[-1][1], "Z")
+        self.assertLess(blocks[-1][0], UPPER, blocks)
+
+
+GROUPS = [RootWithUpperMemory, ShellHigh, NoUpperMemory]
 
 if __name__ == "__main__":
     sys.exit(main(GROUPS))
