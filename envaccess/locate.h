@@ -19,6 +19,8 @@ enum {
     kMcbSignature = 0,
     kMcbOwner = 1,
     kMcbSize = 3,
+    kPspBreakHandler = 0x0E,
+    kPspErrorHandler = 0x12,
     kPspParent = 0x16,
     kPspEnvironment = 0x2C,
 };
@@ -35,11 +37,13 @@ Segment nextArenaBlock(Segment mcb);
 bool ownedByRootShell(Segment mcb);
 // True when the MCB in front of block names psp as the block's owner.
 bool ownedBy(Segment block, Segment psp);
-// Environment of the root command interpreter, or 0. Walks the arena for the
-// first block owned by a self-parented PSP and reads that PSP, the block's
-// owner; where the arena shows no such owner (DOSBox keeps its shell in
-// front of the first MCB) or its environment is not its own, follows the
-// parent chain from this program's PSP.
+// Environment of the root command interpreter, or 0. Finds a shell (a PSP
+// that names itself as parent): the owner of the first block in the arena
+// that one owns, upper memory included, or else the end of the parent
+// chain from this program's PSP. A secondary shell of FreeCOM, MS-DOS or
+// DR-DOS names itself too, so from there the walk climbs to the shell whose
+// block its handlers at PSP:0Eh and 12h point into, while that is another
+// shell; 0 when the climb cannot tell (two shells, a loop).
 Segment rootEnvSegment();
 // Environment of the parent process, or 0.
 Segment parentEnvSegment();

@@ -32,6 +32,8 @@ SimDos::SimDos()
       listOfListsSegment_(kListOfListsSegment),
       listOfListsOffset_(kListOfListsOffset),
       currentPsp_(0),
+      umbLinkMcb_(0),
+      umbLinkSets_(0),
       console_{false, false, false},
       consoleQueries_{0, 0, 0},
       keyWaits_(0),
@@ -50,6 +52,8 @@ void SimDos::reset()
 {
     memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
+    umbLinkMcb_ = 0;
+    umbLinkSets_ = 0;
     console_[0] = console_[1] = console_[2] = false;
     consoleQueries_[0] = consoleQueries_[1] = consoleQueries_[2] = 0;
     keys_.clear();
@@ -151,6 +155,12 @@ void SimDos::setFirstArena(Segment first)
     pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
 }
 
+void SimDos::setUpperMemory(Segment link, bool linked)
+{
+    umbLinkMcb_ = link;
+    byteAt(link, kMcbSignatureAt) = linked ? kMore : kLast;
+}
+
 bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
 {
     uint32_t start = linear(segment, 0);
@@ -205,6 +215,22 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
 }
 
 Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
+
+int SimDos::umbLink() const
+{
+    if (!umbLinkMcb_)
+        return -1;
+    return memory_[linear(umbLinkMcb_, kMcbSignatureAt)] == kMore;
+}
+
+// DOS's own change of its arena, not a write of the program's: not logged.
+void SimDos::setUmbLink(bool linked)
+{
+    if (!umbLinkMcb_)
+        return;
+    ++umbLinkSets_;
+    byteAt(umbLinkMcb_, kMcbSignatureAt) = linked ? kMore : kLast;
+}
 
 bool SimDos::isConsole(int handle)
 {
