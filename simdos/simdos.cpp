@@ -12,6 +12,8 @@ SimDos* gCurrent = nullptr;
 const uint16_t kMcbSignatureAt = 0;
 const uint16_t kMcbOwnerAt = 1;
 const uint16_t kMcbParagraphsAt = 3;
+const uint16_t kPspBreakAt = 0x0E;
+const uint16_t kPspErrorAt = 0x12;
 const uint16_t kPspParentAt = 0x16;
 const uint16_t kPspEnvironmentAt = 0x2C;
 
@@ -114,6 +116,14 @@ void SimDos::psp(Segment at, Segment parent, Segment environment)
     byteAt(at, 1) = 0x20;
     pokeWord(at, kPspParentAt, parent);
     pokeWord(at, kPspEnvironmentAt, environment);
+}
+
+void SimDos::pspHandlers(Segment at, FarPointer onBreak, FarPointer onError)
+{
+    pokeWord(at, kPspBreakAt, onBreak.offset);
+    pokeWord(at, (uint16_t)(kPspBreakAt + 2), onBreak.segment);
+    pokeWord(at, kPspErrorAt, onError.offset);
+    pokeWord(at, (uint16_t)(kPspErrorAt + 2), onError.segment);
 }
 
 void SimDos::envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,

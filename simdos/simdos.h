@@ -17,6 +17,11 @@
 
 #include "platform/dosplatform.h"
 
+struct FarPointer {
+    Segment segment;
+    uint16_t offset;
+};
+
 struct MemoryAccess {
     uint32_t address;  // linear, segment * 16 + offset, wrapped at 1 MiB
     uint32_t length;
@@ -48,6 +53,9 @@ public:
     void mcb(Segment mcb, uint8_t signature, Segment owner, uint16_t paragraphs);
     // A PSP at psp with its parent and environment fields.
     void psp(Segment psp, Segment parent, Segment environment);
+    // The Ctrl-Break and critical error handlers that DOS records in a PSP
+    // when it starts the program.
+    void pspHandlers(Segment psp, FarPointer onBreak, FarPointer onError);
     // Definitions at segment:0 followed by the empty string; the rest of
     // `bytes` bytes is filled with `fill`.
     void envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
