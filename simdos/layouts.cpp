@@ -1,5 +1,7 @@
 #include "simdos/layouts.h"
 
+#include <cctype>
+
 namespace {
 
 const uint8_t M = SimDos::kMore;
@@ -321,4 +323,13 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
     dos.setCurrentPsp(program.psp);
     dos.clearLog();
     return a;
+}
+
+std::string layoutCaseName(size_t index, bool secondary)
+{
+    std::string name;
+    for (const char* p = measuredLayouts()[index].name; *p; ++p)
+        if (std::isalnum((unsigned char)*p))
+            name += *p;
+    return name + (secondary ? "_secondary" : "_primary");
 }

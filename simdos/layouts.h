@@ -9,6 +9,7 @@
 #ifndef SIMDOS_LAYOUTS_H
 #define SIMDOS_LAYOUTS_H
 
+#include <string>
 #include <vector>
 
 #include "simdos/arena.h"
@@ -67,5 +68,8 @@ const std::vector<Layout>& measuredLayouts();
 // lists behind loadAt stay where they are; the program's block ends at
 // layout.top. rootBytes and parentBytes of the result are the blocks' sizes.
 Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary);
+// A test name for layout `index` run from the primary or a secondary shell:
+// letters and digits of its name, then _primary or _secondary.
+std::string layoutCaseName(size_t index, bool secondary);
 
 #endif

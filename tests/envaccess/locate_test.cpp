@@ -361,11 +361,7 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
 
 std::string layoutName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
 {
-    std::string name;
-    for (const char* p = measuredLayouts()[std::get<0>(info.param)].name; *p; ++p)
-        if (std::isalnum((unsigned char)*p))
-            name += *p;
-    return name + (std::get<1>(info.param) ? "_secondary" : "_primary");
+    return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, MeasuredLayouts,
