@@ -4,6 +4,7 @@ namespace {
 
 // More PSPs than any chain of nested shells and programs holds.
 const uint16_t kMaxParentSteps = 64;
+const uint16_t kMaxEnvParagraphs = 4096;
 
 // Upper memory linked into the arena while the object lives, the link put
 // back as it was: FreeDOS loads its shell into upper memory and boots with
@@ -131,6 +132,15 @@ Segment primaryEnvFrom(Segment shell)
 }
 
 }  // namespace
+
+bool mcbValid(Segment mcb)
+{
+    uint8_t signature = peekByte(mcb, kMcbSignature);
+    if (signature != kMcbMore && signature != kMcbLast)
+        return false;
+    uint16_t paragraphs = peekWord(mcb, kMcbSize);
+    return paragraphs != 0 && paragraphs < kMaxEnvParagraphs;
+}
 
 Segment nextArenaBlock(Segment mcb)
 {
