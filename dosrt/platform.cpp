@@ -7,6 +7,9 @@
 namespace {
 
 const uint8_t kGetListOfLists = 0x52;
+const uint8_t kAllocationStrategy = 0x58;
+const uint8_t kGetUmbLink = 0x02;
+const uint8_t kSetUmbLink = 0x03;
 const uint8_t kIoctl = 0x44;
 const uint8_t kGetDeviceInfo = 0x00;
 const uint8_t kReadKeyNoEcho = 0x07;
@@ -54,6 +57,20 @@ Segment currentPsp()
     Segment ds;
     asm("movw %%ds, %0" : "=rm"(ds));
     return ds;
+}
+
+int umbLink()
+{
+    DosRegs r = dosRegs(kAllocationStrategy, kGetUmbLink);
+    int21(&r);
+    return r.failed() ? -1 : (uint8_t)r.ax;
+}
+
+void setUmbLink(bool linked)
+{
+    DosRegs r = dosRegs(kAllocationStrategy, kSetUmbLink);
+    r.bx = linked;
+    int21(&r);
 }
 
 bool isConsole(int handle)

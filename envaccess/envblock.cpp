@@ -5,8 +5,6 @@
 
 namespace {
 
-// Sizes from 4096 paragraphs on do not fit into 16 bits of bytes.
-const uint16_t kMaxParagraphs = 4096;
 // Zero bytes behind the copy, so that every walk ends inside the buffer.
 const uint16_t kGuardBytes = 2;
 
@@ -48,13 +46,9 @@ void EnvBlock::load(Segment located)
     if (!located)
         return;
     Segment mcb = (Segment)(located - 1);
-    uint8_t signature = peekByte(mcb, kMcbSignature);
-    if (signature != kMcbMore && signature != kMcbLast)
+    if (!mcbValid(mcb))
         return;
-    uint16_t paragraphs = peekWord(mcb, kMcbSize);
-    if (paragraphs == 0 || paragraphs >= kMaxParagraphs)
-        return;
-    uint16_t bytes = (uint16_t)(paragraphs * 16);
+    uint16_t bytes = (uint16_t)(peekWord(mcb, kMcbSize) * 16);
     char* copy = static_cast<char*>(allocBytes((size_t)bytes + kGuardBytes));
     if (!copy)
         return;

@@ -19,6 +19,8 @@ enum {
     kMcbSignature = 0,
     kMcbOwner = 1,
     kMcbSize = 3,
+    kPspBreakHandler = 0x0E,
+    kPspErrorHandler = 0x12,
     kPspParent = 0x16,
     kPspEnvironment = 0x2C,
 };
@@ -27,6 +29,10 @@ const uint8_t kMcbMore = 0x4D;  // 'M'
 const uint8_t kMcbLast = 0x5A;  // 'Z'
 const Segment kFreeOwner = 0;
 
+// True when mcb can hold an environment block: its signature is 'M' or 'Z'
+// and it records 1 to 4095 paragraphs (from 4096 on, the size in bytes does
+// not fit into 16 bits).
+bool mcbValid(Segment mcb);
 // The MCB behind the block of mcb, or 0 when mcb ends the chain or when the
 // step would wrap around past FFFFh.
 Segment nextArenaBlock(Segment mcb);
@@ -35,11 +41,13 @@ Segment nextArenaBlock(Segment mcb);
 bool ownedByRootShell(Segment mcb);
 // True when the MCB in front of block names psp as the block's owner.
 bool ownedBy(Segment block, Segment psp);
-// Environment of the root command interpreter, or 0. Walks the arena for the
-// first block owned by a self-parented PSP and reads that PSP, the block's
-// owner; where the arena shows no such owner (DOSBox keeps its shell in
-// front of the first MCB) or its environment is not its own, follows the
-// parent chain from this program's PSP.
+// Environment of the root command interpreter, or 0. Finds a shell (a PSP
+// that names itself as parent): the owner of the first block in the arena
+// that one owns, upper memory included, or else the end of the parent
+// chain from this program's PSP. A secondary shell of FreeCOM, MS-DOS or
+// DR-DOS names itself too, so from there the walk climbs to the shell whose
+// block its handlers at PSP:0Eh and 12h point into, while that is another
+// shell; 0 when the climb cannot tell (two shells, a loop).
 Segment rootEnvSegment();
 // Environment of the parent process, or 0.
 Segment parentEnvSegment();

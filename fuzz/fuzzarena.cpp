@@ -62,10 +62,4 @@ Arena randomArena(SimDos& dos, FuzzInput& in)
     return a;
 }
 
-bool mcbLooksUsable(SimDos& dos, Segment env)
-{
-    Segment mcb = (Segment)(env - 1);
-    uint8_t signature = dos.byteAt(mcb, kMcbSignature);
-    uint16_t paragraphs = (uint16_t)(dos.byteAt(mcb, kMcbSize) | dos.byteAt(mcb, kMcbSize + 1) << 8);
-    return (signature == kMcbMore || signature == kMcbLast) && paragraphs > 0 && paragraphs < 4096;
-}
+bool mcbLooksUsable(SimDos&, Segment env) { return mcbValid((Segment)(env - 1)); }

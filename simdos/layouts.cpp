@@ -1,5 +1,7 @@
 #include "simdos/layouts.h"
 
+#include <cctype>
+
 namespace {
 
 const uint8_t M = SimDos::kMore;
@@ -11,86 +13,264 @@ const uint16_t kCopyParagraphs = 5;
 
 // Where a value was not measured it is marked "assumed": the rule under
 // test does not depend on it.
+
+Layout dosbox074()
+{
+    Layout l{"DOSBox 0.74"};
+    l.firstMcb = 0x016F;
+    l.blocks = {// The shell's PSP block and environment, in front of the chain.
+                {0x0117, M, 0x0118, 0x0012},  // size assumed
+                {0x012A, M, 0x0118, 0x0044},
+                // The chain INT 21h 52h names; owners assumed.
+                {0x016F, M, kSystem, 0x0001},
+                {0x0171, M, kSystem, 0x0004},
+                {0x0176, M, kSystem, 0x0010},
+                {0x0187, M, kSystem, 0x0009}};
+    l.rootPsp = 0x0118;
+    l.rootEnv = 0x012B;
+    l.rootParagraphs = 0x0044;
+    l.loadAt = 0x0191;
+    l.top = 0xA000;
+    // The secondary shell names the primary; its block assumed, its
+    // environment 144 bytes. The handlers were not measured.
+    l.shellParagraphs = 0x0100;
+    l.shellEnvParagraphs = 0x0009;
+    return l;
+}
+
+Layout freedos2040()
+{
+    Layout l{"FreeDOS 2040 + FreeCOM 0.82pl3"};
+    l.firstMcb = 0x0270;
+    l.blocks = {{0x0270, M, kSystem, 0x0D77},  // system blocks up to 0FE8h, as one
+                {0x0FE8, M, kFree, 0x0006},
+                {0x0FEF, M, 0x0FF0, 0x137F},
+                // The shell moves its environment to the top of memory.
+                {0x9F9F, Z, 0x0FF0, 0x0020}};
+    l.rootPsp = 0x0FF0;
+    l.rootEnv = 0x9FA0;
+    l.rootParagraphs = 0x0020;
+    // The primary's handlers lie in the kernel, below the first MCB.
+    l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};
+    l.loadAt = 0x236F;
+    l.top = 0x9F9F;
+    // A secondary shell names itself; its handlers lie in the primary's
+    // block (offsets assumed like those measured with the shell high).
+    l.shellParagraphs = 0x137F;  // assumed like the first
+    l.shellEnvParagraphs = 0x0020;
+    l.shellNamesItself = true;
+    l.shellHandlers = {{0x1000, 0x0678}, {0x1000, 0x0247}};
+    return l;
+}
+
+// FreeDOS as it installs itself: DOS=UMB, a memory manager, SHELLHIGH=. The
+// primary shell and its environment lie in upper memory, reached only with
+// the UMB link on, which is off after boot; a COMMAND /C lies low, its
+// environment in upper memory.
+Layout freedos2040ShellHigh()
+{
+    Layout l{"FreeDOS 2040, shell in upper memory"};
+    l.firstMcb = 0x0270;
+    l.blocks = {{0x0270, M, kSystem, 0x0165},  // system blocks up to 03D6h, as one (assumed)
+                // "SC": the end of conventional memory, linked to upper memory.
+                {0x9FBF, M, kSystem, 0x2D4F},  // upper memory from CD0Fh on (assumed)
+                {0xCD0F, M, 0xCD10, 0x00BA},   // the shell's PSP block, size assumed
+                {0xCDCA, M, kFree, 0x19DC},
+                {0xE7A7, M, kFree, 0x0013},    // a secondary's environment goes here; size assumed
+                {0xE7BB, M, 0xCD10, 0x0044},   // the shell's environment, /E:1088
+                {0xE800, Z, kFree, 0x07FF}};   // assumed
+    l.rootPsp = 0xCD10;
+    l.rootEnv = 0xE7BC;
+    l.rootParagraphs = 0x0044;
+    l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};
+    l.loadAt = 0x03D6;
+    l.top = 0x9FBF;
+    l.umbLink = 0x9FBF;
+    l.shellParagraphs = 0x137F;  // assumed
+    l.shellEnvParagraphs = 0x0013;
+    l.shellNamesItself = true;
+    l.shellHandlers = {{0xCD20, 0x0678}, {0xCD20, 0x0247}};
+    l.shellEnvMcb = 0xE7A7;
+    return l;
+}
+
+// LH COMMAND /C: the secondary shell in upper memory above the primary,
+// and the link on, as LH leaves it.
+Layout freedos2040ShellHighLhSecondary()
+{
+    Layout l = freedos2040ShellHigh();
+    l.name = "FreeDOS 2040, shell in upper memory, LH COMMAND /C";
+    l.umbLinked = true;
+    l.shellParagraphs = 0x0C00;  // assumed: what upper memory holds
+    l.shellHandlers = {{0xCD20, 0x023B}, {0xCD20, 0x0247}};
+    l.shellLoadAt = 0xCDCA;
+    return l;
+}
+
+// FreeCOM's LH leaves the link on after the program it loaded.
+Layout freedos2040ShellHighLinked()
+{
+    Layout l = freedos2040ShellHigh();
+    l.name = "FreeDOS 2040, shell in upper memory, UMB link left on";
+    l.umbLinked = true;
+    return l;
+}
+
+// A resident program loaded with INSTALL= hooked INT 23h and 24h before the
+// shell started: the primary's handlers point into its block. It names no
+// shell as its own parent (parent assumed).
+Layout freedos2040ShellHighResident()
+{
+    Layout l = freedos2040ShellHigh();
+    l.name = "FreeDOS 2040, shell in upper memory, resident program on INT 23h/24h";
+    l.blocks[0] = {0x0270, M, kSystem, 0x010F};
+    l.blocks.insert(l.blocks.begin() + 1, {0x0380, M, 0x0381, 0x0055});
+    l.programs = {{0x0381, 0x0060}};
+    l.rootHandlers = {{0x0381, 0x0105}, {0x0381, 0x0160}};  // offsets assumed
+    return l;
+}
+
+Layout freedos2046()
+{
+    Layout l{"FreeDOS 2046 + FreeCOM 0.87"};
+    l.firstMcb = 0x0270;  // assumed
+    l.blocks = {{0x0270, M, kSystem, 0x0E6F},
+                {0x10E0, M, 0x10E1, 0x137F},  // size assumed
+                {0x9EC3, M, 0x10E1, 0x0020},
+                {0x9EE4, M, kFree, 0x00D0},
+                {0x9FB5, Z, 0x10E1, 0x004A}};
+    l.rootPsp = 0x10E1;
+    l.rootEnv = 0x9EC4;
+    l.rootParagraphs = 0x0020;
+    l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};  // in the kernel; values assumed
+    l.loadAt = 0x2460;
+    l.top = 0x9EC3;
+    l.shellParagraphs = 0x137F;
+    l.shellEnvParagraphs = 0x0020;
+    l.shellNamesItself = true;
+    l.shellHandlers = {{0x10F1, 0x0678}, {0x10F1, 0x0247}};  // offsets assumed
+    return l;
+}
+
+Layout msdos400()
+{
+    Layout l{"MS-DOS 4.00"};
+    l.firstMcb = 0x0200;  // assumed
+    l.blocks = {{0x0200, M, kSystem, 0x0D36},
+                {0x0F37, M, 0x0F38, 0x0164},
+                {0x109C, M, 0x0F38, 0x0003},  // owner assumed
+                {0x10A0, M, 0x0F38, 0x0020}};
+    l.rootPsp = 0x0F38;
+    l.rootEnv = 0x10A1;
+    l.rootParagraphs = 0x0020;
+    // The primary's handlers lie in its own block; a secondary shell names
+    // itself and inherits them. Offsets assumed.
+    l.rootHandlers = {{0x0F38, 0x0125}, {0x0F38, 0x0133}};
+    l.loadAt = 0x10C1;
+    l.top = 0xA000;
+    l.shellParagraphs = 0x0164;
+    l.shellEnvParagraphs = 0x0020;
+    l.shellNamesItself = true;
+    l.shellHandlers = l.rootHandlers;
+    return l;
+}
+
+Layout enhancedDrDos()
+{
+    Layout l{"Enhanced DR-DOS"};
+    l.firstMcb = 0x010B;
+    l.blocks = {{0x010B, M, kSystem, 0x0DF5},
+                // A small block of the shell in front of its PSP block.
+                {0x0F01, M, 0x0F06, 0x0003},
+                {0x0F05, M, 0x0F06, 0x0228},
+                {0x112E, M, 0x0F06, 0x0020},
+                {0x114F, M, 0x0F06, 0x000B}};
+    l.rootPsp = 0x0F06;
+    l.rootEnv = 0x112F;
+    l.rootParagraphs = 0x0020;
+    l.rootHandlers = {{0x0F06, 0x1A2E}, {0x0F06, 0x1A40}};  // in its own block; offsets assumed
+    l.loadAt = 0x115B;
+    l.top = 0x9FC0;
+    l.shellParagraphs = 0x0228;
+    l.shellEnvParagraphs = 0x0020;
+    l.shellNamesItself = true;
+    l.shellHandlers = l.rootHandlers;
+    return l;
+}
+
 std::vector<Layout> layouts()
 {
-    return {
-        {"DOSBox 0.74", 0x016F,
-         {// The shell's PSP block and environment, in front of the chain.
-          {0x0117, M, 0x0118, 0x0012},  // size assumed
-          {0x012A, M, 0x0118, 0x0044},
-          // The chain INT 21h 52h names; owners assumed.
-          {0x016F, M, kSystem, 0x0001},
-          {0x0171, M, kSystem, 0x0004},
-          {0x0176, M, kSystem, 0x0010},
-          {0x0187, M, kSystem, 0x0009}},
-         0x0118, 0x012B, 0x0044, 0x0191, 0xA000,
-         0x0100, 0x0009, false},  // secondary shell: block assumed, env 144 bytes
-        {"FreeDOS 2040 + FreeCOM 0.82pl3", 0x0270,
-         {{0x0270, M, kSystem, 0x0D77},  // system blocks up to 0FE8h, as one
-          {0x0FE8, M, kFree, 0x0006},
-          {0x0FEF, M, 0x0FF0, 0x137F},
-          // The shell moves its environment to the top of memory.
-          {0x9F9F, Z, 0x0FF0, 0x0020}},
-         0x0FF0, 0x9FA0, 0x0020, 0x236F, 0x9F9F,
-         0x137F, 0x0020, false},  // secondary shell assumed like the first
-        {"FreeDOS 2046 + FreeCOM 0.87", 0x0270,  // first MCB assumed
-         {{0x0270, M, kSystem, 0x0E6F},
-          {0x10E0, M, 0x10E1, 0x137F},  // size assumed
-          {0x9EC3, M, 0x10E1, 0x0020},
-          {0x9EE4, M, kFree, 0x00D0},
-          {0x9FB5, Z, 0x10E1, 0x004A}},
-         0x10E1, 0x9EC4, 0x0020, 0x2460, 0x9EC3,
-         0x137F, 0x0020, false},
-        {"MS-DOS 4.00", 0x0200,  // first MCB assumed
-         {{0x0200, M, kSystem, 0x0D36},
-          {0x0F37, M, 0x0F38, 0x0164},
-          {0x109C, M, 0x0F38, 0x0003},  // owner assumed
-          {0x10A0, M, 0x0F38, 0x0020}},
-         0x0F38, 0x10A1, 0x0020, 0x10C1, 0xA000,
-         0x0164, 0x0020, false},
-        {"Enhanced DR-DOS", 0x010B,
-         {{0x010B, M, kSystem, 0x0DF5},
-          // A small block of the shell in front of its PSP block.
-          {0x0F01, M, 0x0F06, 0x0003},
-          {0x0F05, M, 0x0F06, 0x0228},
-          {0x112E, M, 0x0F06, 0x0020},
-          {0x114F, M, 0x0F06, 0x000B}},
-         0x0F06, 0x112F, 0x0020, 0x115B, 0x9FC0,
-         0x0228, 0x0020, true},  // the secondary shell names itself
-    };
+    return {dosbox074(),
+            freedos2040(),
+            freedos2040ShellHigh(),
+            freedos2040ShellHighLhSecondary(),
+            freedos2040ShellHighLinked(),
+            freedos2040ShellHighResident(),
+            freedos2046(),
+            msdos400(),
+            enhancedDrDos()};
 }
 
 struct Loaded {
     Segment psp;
-    Segment env;
+    Segment env;   // the copy of the parent's environment
     Segment next;  // the MCB behind what was loaded
 };
 
 // A program at mcb: its copy of the environment, then its PSP block of
-// `paragraphs` (0: up to top, as the last block), then for a shell its own
-// environment of envParagraphs. A parent of 0: the PSP names itself.
-Loaded load(SimDos& dos, Segment mcb, Segment parent, uint16_t paragraphs,
-            uint16_t envParagraphs, Segment top, uint8_t lastSignature)
+// `paragraphs` (0: up to top, as the last block with lastSignature).
+Loaded load(SimDos& dos, Segment mcb, Segment parent, uint16_t paragraphs, Segment top,
+            uint8_t lastSignature)
 {
     Loaded l;
     Segment pspMcb = (Segment)(mcb + 1 + kCopyParagraphs);
     l.psp = (Segment)(pspMcb + 1);
     dos.mcb(mcb, M, l.psp, kCopyParagraphs);
-    dos.envBlock((Segment)(mcb + 1), kCopyParagraphs * 16, {"COMSPEC=C:\\COMMAND.COM"});
     l.env = (Segment)(mcb + 1);
+    dos.envBlock(l.env, kCopyParagraphs * 16, {"COMSPEC=C:\\COMMAND.COM"});
     if (!paragraphs) {
         dos.mcb(pspMcb, lastSignature, l.psp, (uint16_t)(top - l.psp));
         l.next = top;
     } else {
         dos.mcb(pspMcb, M, l.psp, paragraphs);
-        Segment envMcb = (Segment)(l.psp + paragraphs);
-        dos.mcb(envMcb, M, l.psp, envParagraphs);
-        l.env = (Segment)(envMcb + 1);
-        dos.envBlock(l.env, envParagraphs * 16, {"PATH=C:\\SECOND", "COMSPEC=C:\\COMMAND.COM"});
-        l.next = (Segment)(l.env + envParagraphs);
+        l.next = (Segment)(l.psp + paragraphs);
     }
-    dos.psp(l.psp, parent == 0 ? l.psp : parent, l.env);
+    dos.psp(l.psp, parent, l.env);
     return l;
+}
+
+// The first measured block behind mcb, or 0.
+Segment measuredBehind(const Layout& layout, Segment mcb)
+{
+    for (const LayoutBlock& b : layout.blocks)
+        if (b.mcb > mcb)
+            return b.mcb;
+    return 0;
+}
+
+// A secondary shell started from the primary, where this DOS puts it.
+Loaded loadShell(SimDos& dos, const Layout& layout, Segment at)
+{
+    Segment parent = layout.shellNamesItself ? 0 : layout.rootPsp;
+    Segment mcb = layout.shellLoadAt ? layout.shellLoadAt : at;
+    Loaded shell = load(dos, mcb, parent, layout.shellParagraphs, 0, M);
+    dos.pspHandlers(shell.psp, layout.shellHandlers.onBreak, layout.shellHandlers.onError);
+    Segment envMcb = layout.shellEnvMcb ? layout.shellEnvMcb : shell.next;
+    dos.mcb(envMcb, M, shell.psp, layout.shellEnvParagraphs);
+    shell.env = (Segment)(envMcb + 1);
+    dos.envBlock(shell.env, layout.shellEnvParagraphs * 16,
+                 {"PATH=C:\\SECOND", "COMSPEC=C:\\COMMAND.COM"});
+    dos.psp(shell.psp, parent ? parent : shell.psp, shell.env);
+    Segment end = layout.shellEnvMcb ? shell.next : (Segment)(shell.env + layout.shellEnvParagraphs);
+    if (layout.shellLoadAt) {
+        // Loaded high: the rest of the free block it took stays free.
+        Segment behind = measuredBehind(layout, layout.shellLoadAt);
+        dos.mcb(end, M, kFree, (uint16_t)(behind - end - 1));
+        shell.next = at;
+    } else {
+        shell.next = end;
+    }
+    return shell;
 }
 
 }  // namespace
@@ -103,22 +283,24 @@ const std::vector<Layout>& measuredLayouts()
 
 Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
 {
-    Segment end = 0;  // the first measured block behind loadAt, if any
-    for (const LayoutBlock& b : layout.blocks) {
+    for (const LayoutBlock& b : layout.blocks)
         dos.mcb(b.mcb, b.signature, b.owner, b.paragraphs);
-        if (!end && b.mcb > layout.loadAt)
-            end = b.mcb;
-    }
+    for (const LayoutPsp& p : layout.programs)
+        dos.psp(p.psp, p.parent, 0);
+    if (layout.umbLink)
+        dos.setUpperMemory(layout.umbLink, layout.umbLinked);
     Arena a{};
     a.firstMcb = layout.firstMcb;
     a.rootPsp = layout.rootPsp;
     a.rootEnv = layout.rootEnv;
     a.rootBytes = (uint16_t)(layout.rootParagraphs * 16);
     dos.psp(a.rootPsp, a.rootPsp, a.rootEnv);
+    dos.pspHandlers(a.rootPsp, layout.rootHandlers.onBreak, layout.rootHandlers.onError);
     dos.envBlock(a.rootEnv, a.rootBytes, {"PATH=C:\\FIRST", "COMSPEC=C:\\COMMAND.COM"});
 
     // The program's block runs up to the next measured block, if one
     // follows, and is then not the last.
+    Segment end = measuredBehind(layout, layout.loadAt);
     Segment top = end ? end : layout.top;
     uint8_t last = end ? M : Z;
     Segment at = layout.loadAt;
@@ -126,14 +308,13 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
     a.parentEnv = a.rootEnv;
     a.parentBytes = a.rootBytes;
     if (secondary) {
-        Loaded shell = load(dos, at, layout.shellNamesItself ? 0 : a.rootPsp,
-                            layout.shellParagraphs, layout.shellEnvParagraphs, top, last);
+        Loaded shell = loadShell(dos, layout, at);
         a.parentPsp = shell.psp;
         a.parentEnv = shell.env;
         a.parentBytes = (uint16_t)(layout.shellEnvParagraphs * 16);
         at = shell.next;
     }
-    Loaded program = load(dos, at, a.parentPsp, 0, 0, top, last);
+    Loaded program = load(dos, at, a.parentPsp, 0, top, last);
     a.programPsp = program.psp;
     a.programEnv = program.env;
     a.lastMcb = (Segment)(program.psp - 1);
@@ -142,4 +323,13 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
     dos.setCurrentPsp(program.psp);
     dos.clearLog();
     return a;
+}
+
+std::string layoutCaseName(size_t index, bool secondary)
+{
+    std::string name;
+    for (const char* p = measuredLayouts()[index].name; *p; ++p)
+        if (std::isalnum((unsigned char)*p))
+            name += *p;
+    return name + (secondary ? "_secondary" : "_primary");
 }

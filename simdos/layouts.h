@@ -4,10 +4,12 @@
 // next program; buildLayout loads the running program there, optionally
 // behind a secondary shell, the way the measured systems do: the new PSP
 // owns a small copy of its parent's environment in front of its own block,
-// and a shell keeps its own environment block right behind that.
+// and a shell keeps its own environment block right behind that (or where
+// the layout says).
 #ifndef SIMDOS_LAYOUTS_H
 #define SIMDOS_LAYOUTS_H
 
+#include <string>
 #include <vector>
 
 #include "simdos/arena.h"
@@ -20,24 +22,45 @@ struct LayoutBlock {
     uint16_t paragraphs;
 };
 
-struct Layout {
-    const char* name;
-    Segment firstMcb;              // what INT 21h 52h names
-    std::vector<LayoutBlock> blocks;  // the measured blocks, in memory order
-    Segment rootPsp;               // self-parented
-    Segment rootEnv;               // its PSP:2Ch
-    uint16_t rootParagraphs;       // of the environment's block
-    Segment loadAt;                // the MCB where the next program goes
-    Segment top;                   // the end of the loaded program's block
-    // A secondary shell as this DOS starts it: its PSP block and its
-    // environment, and whether it names itself as its parent.
-    uint16_t shellParagraphs;
-    uint16_t shellEnvParagraphs;
-    bool shellNamesItself;
+// The Ctrl-Break and critical error handlers a PSP records at 0Eh and 12h.
+struct Handlers {
+    FarPointer onBreak;
+    FarPointer onError;
 };
 
-// DOSBox 0.74, FreeDOS 2040 + FreeCOM 0.82pl3, FreeDOS 2046 + FreeCOM 0.87,
-// MS-DOS 4.00, Enhanced DR-DOS.
+// A PSP of a program other than the shells, such as a resident program.
+struct LayoutPsp {
+    Segment psp;
+    Segment parent;
+};
+
+struct Layout {
+    const char* name;
+    Segment firstMcb = 0;                 // what INT 21h 52h names
+    std::vector<LayoutBlock> blocks;      // the measured blocks, in memory order
+    std::vector<LayoutPsp> programs;      // PSPs in those blocks besides the shells'
+    Segment rootPsp = 0;                  // self-parented
+    Segment rootEnv = 0;                  // its PSP:2Ch
+    uint16_t rootParagraphs = 0;          // of the environment's block
+    Handlers rootHandlers = {};           // 0:0 points into no block
+    Segment loadAt = 0;                   // the MCB where the next program goes
+    Segment top = 0;                      // the end of the loaded program's block
+    // Upper memory linked behind this MCB (0: none), and whether it is
+    // linked when the program starts.
+    Segment umbLink = 0;
+    bool umbLinked = false;
+    // A secondary shell as this DOS starts it: its PSP block and its
+    // environment, whether it names itself as its parent, its handlers.
+    uint16_t shellParagraphs = 0;
+    uint16_t shellEnvParagraphs = 0;
+    bool shellNamesItself = false;
+    Handlers shellHandlers = {};
+    Segment shellLoadAt = 0;  // where the shell goes when not at loadAt (LH)
+    Segment shellEnvMcb = 0;  // its environment's MCB when not behind its block
+};
+
+// DOSBox 0.74, FreeDOS 2040 + FreeCOM 0.82pl3 (also with the shell in upper
+// memory), FreeDOS 2046 + FreeCOM 0.87, MS-DOS 4.00, Enhanced DR-DOS.
 const std::vector<Layout>& measuredLayouts();
 
 // Lays out `layout` with the running program started from its primary
@@ -45,5 +68,8 @@ const std::vector<Layout>& measuredLayouts();
 // lists behind loadAt stay where they are; the program's block ends at
 // layout.top. rootBytes and parentBytes of the result are the blocks' sizes.
 Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary);
+// A test name for layout `index` run from the primary or a secondary shell:
+// letters and digits of its name, then _primary or _secondary.
+std::string layoutCaseName(size_t index, bool secondary);
 
 #endif

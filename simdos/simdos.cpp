@@ -12,6 +12,8 @@ SimDos* gCurrent = nullptr;
 const uint16_t kMcbSignatureAt = 0;
 const uint16_t kMcbOwnerAt = 1;
 const uint16_t kMcbParagraphsAt = 3;
+const uint16_t kPspBreakAt = 0x0E;
+const uint16_t kPspErrorAt = 0x12;
 const uint16_t kPspParentAt = 0x16;
 const uint16_t kPspEnvironmentAt = 0x2C;
 
@@ -32,6 +34,8 @@ SimDos::SimDos()
       listOfListsSegment_(kListOfListsSegment),
       listOfListsOffset_(kListOfListsOffset),
       currentPsp_(0),
+      umbLinkMcb_(0),
+      umbLinkSets_(0),
       console_{false, false, false},
       consoleQueries_{0, 0, 0},
       keyWaits_(0),
@@ -50,6 +54,8 @@ void SimDos::reset()
 {
     memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
+    umbLinkMcb_ = 0;
+    umbLinkSets_ = 0;
     console_[0] = console_[1] = console_[2] = false;
     consoleQueries_[0] = consoleQueries_[1] = consoleQueries_[2] = 0;
     keys_.clear();
@@ -112,6 +118,14 @@ void SimDos::psp(Segment at, Segment parent, Segment environment)
     pokeWord(at, kPspEnvironmentAt, environment);
 }
 
+void SimDos::pspHandlers(Segment at, FarPointer onBreak, FarPointer onError)
+{
+    pokeWord(at, kPspBreakAt, onBreak.offset);
+    pokeWord(at, (uint16_t)(kPspBreakAt + 2), onBreak.segment);
+    pokeWord(at, kPspErrorAt, onError.offset);
+    pokeWord(at, (uint16_t)(kPspErrorAt + 2), onError.segment);
+}
+
 void SimDos::envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
                       uint8_t fill)
 {
@@ -149,6 +163,12 @@ std::vector<std::string> SimDos::definitionsAt(Segment segment, uint16_t bytes) 
 void SimDos::setFirstArena(Segment first)
 {
     pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
+}
+
+void SimDos::setUpperMemory(Segment link, bool linked)
+{
+    umbLinkMcb_ = link;
+    byteAt(link, kMcbSignatureAt) = linked ? kMore : kLast;
 }
 
 bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
@@ -205,6 +225,22 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
 }
 
 Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
+
+int SimDos::umbLink() const
+{
+    if (!umbLinkMcb_)
+        return -1;
+    return memory_[linear(umbLinkMcb_, kMcbSignatureAt)] == kMore;
+}
+
+// DOS's own change of its arena, not a write of the program's: not logged.
+void SimDos::setUmbLink(bool linked)
+{
+    if (!umbLinkMcb_)
+        return;
+    ++umbLinkSets_;
+    byteAt(umbLinkMcb_, kMcbSignatureAt) = linked ? kMore : kLast;
+}
 
 bool SimDos::isConsole(int handle)
 {

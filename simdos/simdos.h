@@ -17,6 +17,11 @@
 
 #include "platform/dosplatform.h"
 
+struct FarPointer {
+    Segment segment;
+    uint16_t offset;
+};
+
 struct MemoryAccess {
     uint32_t address;  // linear, segment * 16 + offset, wrapped at 1 MiB
     uint32_t length;
@@ -48,6 +53,9 @@ public:
     void mcb(Segment mcb, uint8_t signature, Segment owner, uint16_t paragraphs);
     // A PSP at psp with its parent and environment fields.
     void psp(Segment psp, Segment parent, Segment environment);
+    // The Ctrl-Break and critical error handlers that DOS records in a PSP
+    // when it starts the program.
+    void pspHandlers(Segment psp, FarPointer onBreak, FarPointer onError);
     // Definitions at segment:0 followed by the empty string; the rest of
     // `bytes` bytes is filled with `fill`.
     void envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
@@ -58,6 +66,11 @@ public:
     std::vector<std::string> definitionsAt(Segment segment, uint16_t bytes) const;
 
     void setFirstArena(Segment mcb);
+    // Upper memory behind `link`, the MCB that ends conventional memory:
+    // as DOS does, the link state is that MCB's signature ('M' linked, 'Z'
+    // not). Without it the link functions are refused, as by a DOS without
+    // upper memory.
+    void setUpperMemory(Segment link, bool linked);
     void setCurrentPsp(Segment psp) { currentPsp_ = psp; }
     void setConsole(int handle, bool console) { console_[handle] = console; }
     void setConsole(bool console) { console_[0] = console_[1] = console_[2] = console; }
@@ -85,6 +98,7 @@ public:
     int consoleQueries(int handle) const { return consoleQueries_[handle]; }
     int keysMissing() const { return keysMissing_; }  // calls with no key queued
     int liveAllocations() const { return liveAllocations_; }
+    int umbLinkSets() const { return umbLinkSets_; }  // INT 21h 5803h calls
     size_t inputLeft() const { return input_.size() - inputPos_; }
 
     // --- the platform functions land here ---
@@ -94,6 +108,8 @@ public:
     void copyToSegment(Segment segment, const void* buffer, uint16_t n);
     Segment firstArenaSegment();
     Segment currentPsp() const { return currentPsp_; }
+    int umbLink() const;
+    void setUmbLink(bool linked);
     bool isConsole(int handle);
     char readKeyNoEcho();
     uint16_t readStdin(void* buffer, uint16_t n);
@@ -110,6 +126,8 @@ private:
     Segment listOfListsSegment_;
     uint16_t listOfListsOffset_;
     Segment currentPsp_;
+    Segment umbLinkMcb_;  // 0: no upper memory
+    int umbLinkSets_;
     bool console_[3];
     std::string keys_;
     int consoleQueries_[3];

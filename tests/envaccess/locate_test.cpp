@@ -52,9 +52,11 @@ TEST_P(Locators, FindTheBlockOrZero)
     const LocateCase& c = GetParam();
     SimDos dos;
     c.build(dos);
+    int link = dos.umbLink();
     EXPECT_EQ(rootEnvSegment(), c.root) << c.why;
     EXPECT_EQ(parentEnvSegment(), c.parent) << c.why;
     EXPECT_TRUE(dos.writes.empty()) << c.why;
+    EXPECT_EQ(dos.umbLink(), link) << c.why;
 }
 
 // Blocks of 0Fh paragraphs at 0100h, 0110h, 0120h, ...; the PSP of block i
@@ -199,6 +201,75 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0x0093, 0x0093}), CaseName());
 
+// A shell that names itself may still have been started from another: the
+// handlers DOS recorded at its start lead up to the primary. Blocks: 0100h
+// system, then shell B (PSP 0111h, environment 0121h), shell A (0131h,
+// 0141h), and what the row adds; B's handlers point into A's block.
+void twoShells(SimDos& dos, const std::vector<Block>& more = {})
+{
+    std::vector<Block> blocks = {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0111, 0xF},
+                                 {'M', 0x0131, 0xF}, {'M', 0x0131, 0xF}};
+    blocks.insert(blocks.end(), more.begin(), more.end());
+    blocks.push_back({'Z', kFreeOwner, 0xF});
+    chain(dos, blocks);
+    dos.psp(0x0131, 0x0131, 0x0141);
+    dos.pspHandlers(0x0131, {0x0060, 0x0100}, {0x0060, 0x0200});  // in the kernel
+    dos.psp(0x0111, 0x0111, 0x0121);
+    dos.pspHandlers(0x0111, {0x0131, 0x0050}, {0x0131, 0x0068});
+    dos.psp(kProgram, 0x0111, 0x7500);
+    dos.setCurrentPsp(kProgram);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartedFrom, Locators,
+    testing::Values(
+        LocateCase{"a secondary below the primary climbs to it",
+                   [](SimDos& dos) { twoShells(dos); }, 0x0141, 0x0121},
+        LocateCase{"one handler in the primary's block is enough",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.pspHandlers(0x0111, {0xF000, 0x1234}, {0x0131, 0x0068});
+                   },
+                   0x0141, 0x0121},
+        LocateCase{"handlers in a resident program's block: that is no shell",
+                   [](SimDos& dos) {
+                       twoShells(dos, {{'M', 0x0151, 0xF}});
+                       dos.psp(0x0151, 0x0131, 0);
+                       dos.pspHandlers(0x0131, {0x0151, 0x0100}, {0x0151, 0x0040});
+                   },
+                   0x0141, 0x0121},
+        LocateCase{"handlers in the shell's own block: it is the primary",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.pspHandlers(0x0111, {0x0111, 0x0050}, {0x0111, 0x0068});
+                   },
+                   0x0121, 0x0121},
+        LocateCase{"handlers in two different shells cannot tell",
+                   [](SimDos& dos) {
+                       twoShells(dos, {{'M', 0x0151, 0xF}});
+                       dos.psp(0x0151, 0x0151, 0);
+                       dos.pspHandlers(0x0111, {0x0131, 0x0050}, {0x0151, 0x0068});
+                   },
+                   0, 0x0121},
+        LocateCase{"shells started from each other cannot tell",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.pspHandlers(0x0131, {0x0111, 0x0050}, {0x0111, 0x0068});
+                   },
+                   0, 0x0121},
+        LocateCase{"the primary's environment is not its own: none, not the secondary's",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.mcb(0x0140, 'M', kFreeOwner, 0xF);
+                   },
+                   0, 0x0121},
+        LocateCase{"handlers past a damaged block lead nowhere",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.byteAt(0x0120, 0) = 'X';  // loading refuses this block
+                   },
+                   0x0121, 0x0121}), CaseName());
+
 // The second way, for shells the arena does not show: up the parent chain.
 INSTANTIATE_TEST_SUITE_P(
     ParentChain, Locators,
@@ -265,6 +336,7 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
     SimDos dos;
     Arena a = buildLayout(dos, layout, secondary);
     ASSERT_EQ(a.parentEnv == a.rootEnv, !secondary);
+    int link = dos.umbLink();
     EXPECT_EQ(rootEnvSegment(), a.rootEnv);
     EXPECT_EQ(parentEnvSegment(), a.parentEnv);
 
@@ -276,15 +348,20 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
     EXPECT_EQ(parent.size, a.parentBytes);
     EXPECT_STREQ(root.find("PATH"), "PATH=C:\\FIRST");
     EXPECT_TRUE(dos.writes.empty());
+    // The link as it was, and DOS asked to change it only where it was off.
+    EXPECT_EQ(dos.umbLink(), link);
+    EXPECT_EQ(dos.umbLinkSets() > 0, link == 0);
+
+    // A run's save writes the primary's block and nothing else.
+    ASSERT_NE(root.set("ROOT=1"), 0);
+    root.save();
+    EXPECT_FALSE(dos.writes.empty());
+    EXPECT_TRUE(dos.wroteOnlyInside(a.rootEnv, a.rootBytes));
 }
 
 std::string layoutName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
 {
-    std::string name;
-    for (const char* p = measuredLayouts()[std::get<0>(info.param)].name; *p; ++p)
-        if (std::isalnum((unsigned char)*p))
-            name += *p;
-    return name + (std::get<1>(info.param) ? "_secondary" : "_primary");
+    return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, MeasuredLayouts,

@@ -1,0 +1,41 @@
+// Kalvex -root on every measured arena, run from the primary shell and from
+// a secondary one: the definition lands in the primary's block, and DOS
+// memory receives that block and nothing else.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "simdos/layouts.h"
+#include "tests/editor/run.h"
+
+namespace {
+
+using LayoutRun = std::tuple<size_t, bool>;
+
+class KalvexRootLayouts : public testing::TestWithParam<LayoutRun> {};
+
+TEST_P(KalvexRootLayouts, SetsInThePrimaryShellsBlock)
+{
+    SimDos dos;
+    Arena a = buildLayout(dos, measuredLayouts()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    int link = dos.umbLink();
+    EXPECT_EQ(runKalvex({"-e", "-root", "BAR=2"}), 0);
+    EXPECT_EQ(dos.err, "");
+    ASSERT_EQ(dos.writes.size(), 1u);
+    EXPECT_EQ(dos.writes[0].address, SimDos::linear(a.rootEnv, 0));
+    EXPECT_EQ(dos.writes[0].length, a.rootBytes);
+    EXPECT_EQ(dos.definitionsAt(a.rootEnv, a.rootBytes),
+              (std::vector<std::string>{"PATH=C:\\FIRST", "COMSPEC=C:\\COMMAND.COM", "BAR=2"}));
+    EXPECT_EQ(dos.umbLink(), link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, KalvexRootLayouts,
+                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<LayoutRun>& info) {
+                             return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+}  // namespace

@@ -1,0 +1,43 @@
+// qorin -root on every measured arena, run from the primary shell and from
+// a secondary one: the primary's PATH changes, and DOS memory receives that
+// block and nothing else.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pathedit/qorin.h"
+#include "simdos/layouts.h"
+
+namespace {
+
+using LayoutRun = std::tuple<size_t, bool>;
+
+class QorinRootLayouts : public testing::TestWithParam<LayoutRun> {};
+
+TEST_P(QorinRootLayouts, EditsThePrimaryShellsPath)
+{
+    SimDos dos;
+    Arena a = buildLayout(dos, measuredLayouts()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    int link = dos.umbLink();
+    std::string root = "-root", append = "-a", path = "C:\\X";
+    char* args[] = {&root[0], &append[0], &path[0]};
+    EXPECT_EQ(qorinMain(args, 3), 0);
+    EXPECT_EQ(dos.err, "");
+    ASSERT_EQ(dos.writes.size(), 1u);
+    EXPECT_EQ(dos.writes[0].address, SimDos::linear(a.rootEnv, 0));
+    EXPECT_EQ(dos.writes[0].length, a.rootBytes);
+    EXPECT_EQ(dos.definitionsAt(a.rootEnv, a.rootBytes),
+              (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\FIRST;C:\\X"}));
+    EXPECT_EQ(dos.umbLink(), link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, QorinRootLayouts,
+                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<LayoutRun>& info) {
+                             return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+}  // namespace
