@@ -10,7 +10,6 @@
 // it found. It stops after a block whose signature is neither 'M' nor 'Z'
 // (exit code 1), at 'Z' (exit code 0), or when a step would wrap past FFFFh
 // or the walk grows too long (exit code 1).
-#include "dosrt/dosint.h"
 #include "dosrt/program.h"
 #include "harness/helpers/hexline.h"
 
@@ -22,9 +21,6 @@ const uint16_t kMcbSize = 3;
 const uint8_t kMcbMore = 'M';
 const uint8_t kMcbLast = 'Z';
 const uint16_t kMaxBlocks = 1000;  // far more than any arena here holds
-const uint8_t kUmbLink = 0x58;
-const uint8_t kGetUmbLink = 0x02;
-const uint8_t kSetUmbLink = 0x03;
 
 void writeBlock(Segment mcb, uint8_t signature, uint16_t owner, uint16_t size)
 {
@@ -35,21 +31,6 @@ void writeBlock(Segment mcb, uint8_t signature, uint16_t owner, uint16_t size)
     else
         line.hex(owner);
     line.put(' ').hex(size).write();
-}
-
-// DOS's UMB link, 0 or 1; -1 where DOS knows no such call.
-int umbLink()
-{
-    DosRegs r = dosRegs(kUmbLink, kGetUmbLink);
-    int21(&r);
-    return r.failed() ? -1 : (r.ax & 0xFF);
-}
-
-void setUmbLink(int on)
-{
-    DosRegs r = dosRegs(kUmbLink, kSetUmbLink);
-    r.bx = (uint16_t)on;
-    int21(&r);
 }
 
 int walk()
@@ -80,8 +61,8 @@ int programMain(char**, uint16_t)
     line.text("LINK ").put(link < 0 ? '-' : (char)('0' + link)).write();
     if (link < 0)
         return walk();
-    setUmbLink(1);
+    setUmbLink(true);
     int result = walk();
-    setUmbLink(link);
+    setUmbLink(link != 0);
     return result;
 }
