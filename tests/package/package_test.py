@@ -110,6 +110,18 @@ class Layout(unittest.TestCase):
                     self.assertTrue(all(0x20 <= b < 0x7F or b == 9 for b in line),
                                     f"{name}: plain ASCII: {line!r}")
 
+    def test_manuals_list_every_exit_code(self):
+        with open(os.path.join(OPTIONS.source, "common", "exitcodes.h")) as f:
+            codes = sorted(int(c) for c in re.findall(r"const int kExit\w+ = (\d+);", f.read()))
+        self.assertNotEqual(codes, [])
+        for p in PACKAGES:
+            manual = self.contents[p][f"DOC/{p}/{p}.TXT"].decode("ascii")
+            table = re.search(r"\r\nExit codes\r\n-+\r\n(.*?)\r\n[^\r\n]+\r\n-+\r\n",
+                              manual, re.S)
+            self.assertIsNotNone(table, f"{p}: a section Exit codes")
+            listed = [int(c) for c in re.findall(r"^  (\d+) ", table.group(1), re.M)]
+            self.assertEqual(listed, codes, f"{p}: the codes of its exit-code table")
+
     def test_license(self):
         with open(os.path.join(OPTIONS.source, "LICENSE"), "rb") as f:
             expected = f.read().replace(b"\n", b"\r\n")
