@@ -1,10 +1,13 @@
 // zipstamp ZIP...: makes a zip written by `cmake -E tar --format=zip` the
 // same from build to build. CMake sets each entry's modification time from
 // --mtime, but its "UT" extra field also carries the file's access and
-// change times, and its "ux" field the builder's user and group. zipstamp
-// sets every time of a "UT" field to the entry's modification time and the
-// user and group of a "ux" field to 0, in the local headers and in the
-// central directory. The lengths stay as they are; nothing else changes.
+// change times, its "ux" field the builder's user and group, and the
+// central directory each file's mode, which the builder's umask shaped.
+// zipstamp sets every time of a "UT" field to the entry's modification
+// time and the user and group of a "ux" field to 0, in the local headers
+// and in the central directory, and every entry's mode to a plain file,
+// rw-r--r-- (DOS keeps no mode). The lengths stay as they are; nothing
+// else changes.
 //
 // Exit code 0, or 1 with one line on the error stream when a file cannot
 // be read or written or is no zip of that form.
@@ -22,6 +25,8 @@ constexpr std::uint32_t kEndOfCentral = 0x06054b50;   // "PK\5\6"
 constexpr std::size_t kEndOfCentralSize = 22;
 constexpr unsigned kTimestampField = 0x5455;  // "UT": flags, then 4-byte times
 constexpr unsigned kUnixOwnerField = 0x7875;  // "ux": version, size, uid, size, gid
+// External attributes: the Unix mode in the upper half, no DOS attribute.
+constexpr std::uint32_t kPlainFile = 0100644u << 16;
 
 unsigned word(const Bytes& zip, std::size_t at) { return zip[at] | zip[at + 1] << 8; }
 
@@ -76,6 +81,7 @@ const char* stamp(Bytes& zip) {
         const std::size_t extra = word(zip, central + 30);
         const std::size_t comment = word(zip, central + 32);
         if (!stampExtra(zip, central + 46 + name, extra)) return "a damaged extra field";
+        for (std::size_t i = 0; i < 4; ++i) zip[central + 38 + i] = (kPlainFile >> (8 * i)) & 0xFF;
 
         const std::size_t local = dword(zip, central + 42);
         if (local + 30 > zip.size() || dword(zip, local) != kLocalHeader)
