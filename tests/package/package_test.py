@@ -207,7 +207,8 @@ def main() -> int:
     parser.add_argument("--programs", help="layout: the folder of the built .COM files")
     parser.add_argument("--source", help="layout: the source tree (its LICENSE, its git HEAD)")
     parser.add_argument("--dosbox", help="install: on this DOSBox")
-    parser.add_argument("--freedos", metavar="IMAGE", help="install: on this FreeDOS image, in QEMU")
+    parser.add_argument("--freedos", metavar="IMAGE",
+                        help="install: on this FreeDOS image, in QEMU")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--helpers", help="install: the folder of the helper programs")
     parser.add_argument("release", help="the folder that holds the release zips")

@@ -55,7 +55,8 @@ EOF_REFUSED
 out=$(bash "$tools/dosrun.sh" --help)
 check "usage names dosrun.sh" "usage: dosrun.sh" "$(head -c 16 <<<"$out")"
 # The program's command line may be empty: ARGUMENT is optional.
-grep -q 'kalvex|qorin \[ARGUMENT \.\.\.\]$' <<<"$out" || check "usage shows ARGUMENT as optional" yes no
+grep -q 'kalvex|qorin \[ARGUMENT \.\.\.\]$' <<<"$out" ||
+    check "usage shows ARGUMENT as optional" yes no
 for option in -s --secondary --input --keys --build --dosbox; do
     grep -q -- "$option" <<<"$out" || check "usage describes $option" yes no
 done
