@@ -215,7 +215,8 @@ class FreeDos(Machine):
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)
 
-        mcopy(*[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
+        # -s: the folders of the drive too, with everything in them.
+        mcopy("-s", *[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
         try:
             done = subprocess.run(
                 [self.qemu, "-M", self.qemu_machine,
@@ -372,16 +373,19 @@ def helper_programs(helpers: str) -> List[str]:
     return names
 
 
-def run_session(steps: List[Step], setup: List[str], machine, programs: str,
+def run_session(steps: List[Step], setup: List[str], machine, programs: Optional[str],
                 helpers: str, walk_arena: bool = False,
                 primary_bytes: int = 0, files: Optional[str] = None) -> List[Outcome]:
     """Starts the machine once: `set` runs for each definition of setup
     (NAME= removes one), then the steps run in order. machine is a Machine,
     or the name of a DOSBox executable. programs and helpers are the
-    folders of the .COM files. walk_arena records the arena walks around
-    every step. primary_bytes asks for at least that many bytes in the
-    primary shell's block. files names a folder whose every file goes onto
-    the drive too (an unpacked release, manuals and all). With DOSSESSION_KEEP naming a folder, the
+    folders of the .COM files; with programs None, no program goes onto
+    the drive's root (a session that installs them elsewhere). walk_arena
+    records the arena walks around every step. primary_bytes asks for at
+    least that many bytes in the primary shell's block. files names a
+    folder whose every file and folder goes onto the drive too, folders
+    with all they hold (an unpacked release, manuals and all; a tree of
+    installed packages). With DOSSESSION_KEEP naming a folder, the
     session's drive stays there for a look afterwards (as folder c, and for
     FreeDOS also the image it booted)."""
     if isinstance(machine, str):
@@ -393,12 +397,16 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
         drive = os.path.join(work, "c")
         shutil.rmtree(drive, ignore_errors=True)
         os.mkdir(drive)
-        for name in PROGRAMS:
+        for name in PROGRAMS if programs is not None else ():
             shutil.copy(os.path.join(programs, name), drive)
         for name in helper_programs(helpers):
             shutil.copy(os.path.join(helpers, name), drive)
         for name in os.listdir(files) if files else ():
-            shutil.copy(os.path.join(files, name), drive)
+            source = os.path.join(files, name)
+            if os.path.isdir(source):
+                shutil.copytree(source, os.path.join(drive, name), dirs_exist_ok=True)
+            else:
+                shutil.copy(source, drive)
 
         main = []
         for definition in setup:

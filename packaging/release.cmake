@@ -1,15 +1,22 @@
-# Writes the release package into OUT:
-#   NAME/       KALVEX.COM, QORIN.COM, their manuals, LICENSE.TXT, KALVEX.LSM
-#   NAME.zip    the same files, for unpacking on a DOS machine
-#   NAME-src.tar.gz   the source tree of the tag on HEAD, or of HEAD
-# where NAME is kalvex-<version>-qorin-<version>, the versions as the
-# programs' own version texts in editor/ and pathedit/ state them.
+# Writes the release packages into OUT, one per program, in the layout of
+# FreeDOS's packages (the folders install under the DOS directory, BIN on
+# the PATH):
+#   KALVEX.ZIP   APPINFO/KALVEX.LSM, BIN/KALVEX.COM,
+#                DOC/KALVEX/KALVEX.TXT, DOC/KALVEX/LICENSE.TXT,
+#                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD)
+#   QORIN.ZIP    the same for QORIN
+# and each package's folders unpacked, under OUT/KALVEX and OUT/QORIN. The
+# versions are the ones in the programs' own version texts (editor/,
+# pathedit/), the date is the packaged commit's: a package made twice from
+# one commit is the same, byte for byte (ZIPSTAMP makes CMake's zips so).
 #
-#   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files> -DOUT=... -P release.cmake
+#   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files>
+#         -DZIPSTAMP=<the zipstamp program> -DOUT=... -P release.cmake
 #
-# Needs only CMake (its tar writes the zip); git for the source archive.
+# Needs only CMake (its tar writes the zips) and zipstamp; git for the
+# sources (without git the packages have no SOURCE folder, and say so).
 cmake_minimum_required(VERSION 3.16)
-foreach(var SOURCE_DIR PROGRAMS OUT)
+foreach(var SOURCE_DIR PROGRAMS ZIPSTAMP OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "release.cmake needs -D${var}=...")
   endif()
@@ -32,8 +39,6 @@ function(version_from folder pattern var)
 endfunction()
 version_from(editor "\"Kalvex Ver\\.([0-9]+\\.[0-9]+)" KALVEX_VERSION)
 version_from(pathedit "\"qorin Version ([0-9]+\\.[0-9]+)" QORIN_VERSION)
-set(NAME kalvex-${KALVEX_VERSION}-qorin-${QORIN_VERSION})
-set(DIR ${OUT}/${NAME})
 
 find_program(GIT git)
 set(GIT_OK OFF)
@@ -70,72 +75,79 @@ function(write_dos_text from to)
   file(WRITE ${to} "${text}")
 endfunction()
 
-file(REMOVE_RECURSE ${DIR})
-file(REMOVE ${OUT}/${NAME}.zip ${OUT}/${NAME}-src.tar.gz)
-file(MAKE_DIRECTORY ${DIR})
-foreach(program KALVEX QORIN)
-  if(NOT EXISTS ${PROGRAMS}/${program}.COM)
-    message(FATAL_ERROR "${PROGRAMS}/${program}.COM is missing: build it first")
+# The sources, once for both packages: git's zip of HEAD, which holds the
+# long names of the tree (a zip inside the package may).
+file(MAKE_DIRECTORY ${OUT})
+set(SOURCES ${OUT}/SOURCES.ZIP)
+file(REMOVE ${SOURCES})
+if(GIT_OK)
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} archive --format=zip -o ${SOURCES} HEAD
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "git archive HEAD failed")
   endif()
-  file(COPY ${PROGRAMS}/${program}.COM DESTINATION ${DIR})
-  write_dos_text(${SOURCE_DIR}/packaging/${program}.TXT ${DIR}/${program}.TXT)
-endforeach()
-write_dos_text(${SOURCE_DIR}/LICENSE ${DIR}/LICENSE.TXT)
-
-set(lsm ${OUT}/KALVEX.LSM.in)
-file(WRITE ${lsm} "Begin3
-Title:          Kalvex and qorin
-Version:        Kalvex ${KALVEX_VERSION}, qorin ${QORIN_VERSION}
-Entered-date:   ${DATE}
-Description:    Edit the environment of the DOS shell that runs them:
-                KALVEX sets, shows, removes and extends variables with a
-                small line language; QORIN inserts, appends and deletes
-                PATH elements. Parent or primary shell.
-Keywords:       environment, variables, PATH, shell, batch, DOS
-Author:         The Kalvex and qorin developers
-Maintained-by:  The Kalvex and qorin developers
-Platforms:      DOS 3.0 or later, 80386 or later
-Copying-policy: MIT (see LICENSE.TXT)
-End
-")
-write_dos_text(${lsm} ${DIR}/KALVEX.LSM)
-file(REMOVE ${lsm})
-
-set(FILES KALVEX.COM QORIN.COM KALVEX.TXT QORIN.TXT LICENSE.TXT KALVEX.LSM)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/${NAME}.zip --format=zip "--mtime=${DATE} 00:00:00 UTC"
-          -- ${FILES}
-  WORKING_DIRECTORY ${DIR} RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "could not write ${OUT}/${NAME}.zip")
 endif()
-message(STATUS "Release ${NAME}: ${DIR}/ and ${OUT}/${NAME}.zip")
+
+set(VERSION_KALVEX ${KALVEX_VERSION})
+set(VERSION_QORIN ${QORIN_VERSION})
+foreach(package KALVEX QORIN)
+  set(dir ${OUT}/${package})
+  set(zip ${OUT}/${package}.ZIP)
+  file(REMOVE_RECURSE ${dir})
+  file(REMOVE ${zip})
+  if(NOT EXISTS ${PROGRAMS}/${package}.COM)
+    message(FATAL_ERROR "${PROGRAMS}/${package}.COM is missing: build it first")
+  endif()
+  set(files APPINFO/${package}.LSM BIN/${package}.COM
+            DOC/${package}/${package}.TXT DOC/${package}/LICENSE.TXT)
+  file(MAKE_DIRECTORY ${dir}/APPINFO ${dir}/BIN ${dir}/DOC/${package})
+  file(COPY ${PROGRAMS}/${package}.COM DESTINATION ${dir}/BIN)
+  write_dos_text(${SOURCE_DIR}/packaging/${package}.TXT ${dir}/DOC/${package}/${package}.TXT)
+  write_dos_text(${SOURCE_DIR}/LICENSE ${dir}/DOC/${package}/LICENSE.TXT)
+  set(VERSION ${VERSION_${package}})
+  file(READ ${SOURCE_DIR}/packaging/${package}.LSM lsm)
+  string(CONFIGURE "${lsm}" lsm @ONLY)
+  file(WRITE ${OUT}/${package}.LSM.in "${lsm}")
+  write_dos_text(${OUT}/${package}.LSM.in ${dir}/APPINFO/${package}.LSM)
+  file(REMOVE ${OUT}/${package}.LSM.in)
+  if(GIT_OK)
+    file(MAKE_DIRECTORY ${dir}/SOURCE/${package})
+    file(COPY ${SOURCES} DESTINATION ${dir}/SOURCE/${package})
+    list(APPEND files SOURCE/${package}/SOURCES.ZIP)
+  endif()
+
+  # The files by name, in this order: no folder entries, nothing that
+  # depends on the order in which the file system lists a folder.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip "--mtime=${DATE} 00:00:00 UTC"
+            -- ${files}
+    WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed)
+  if(NOT failed)
+    execute_process(COMMAND ${ZIPSTAMP} ${zip} RESULT_VARIABLE failed)
+  endif()
+  if(failed)
+    message(FATAL_ERROR "could not write ${zip}")
+  endif()
+  message(STATUS "Package ${package}.ZIP, version ${VERSION}: ${zip} (unpacked: ${dir}/)")
+endforeach()
+file(REMOVE ${SOURCES})
 
 if(NOT GIT_OK)
-  message(STATUS "No git repository at ${SOURCE_DIR}: no source archive")
+  message(STATUS "No git repository at ${SOURCE_DIR}: the packages hold no SOURCE folder")
   return()
 endif()
 execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} describe --tags --exact-match HEAD
                 OUTPUT_VARIABLE TAG RESULT_VARIABLE untagged
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+string(SUBSTRING ${HEAD_COMMIT} 0 12 short)
 if(untagged)
-  set(REF HEAD)
-  string(SUBSTRING ${HEAD_COMMIT} 0 12 short)
   set(WHAT "HEAD (${short}): no tag points at HEAD")
 else()
-  set(REF ${TAG})
-  set(WHAT "tag ${TAG}")
-endif()
-execute_process(
-  COMMAND ${GIT} -C ${SOURCE_DIR} archive --format=tar.gz --prefix=${NAME}/
-          -o ${OUT}/${NAME}-src.tar.gz ${REF}
-  RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "git archive ${REF} failed")
+  set(WHAT "tag ${TAG} (${short})")
 endif()
 execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
                 OUTPUT_VARIABLE changes)
-message(STATUS "Source archive of ${WHAT}: ${OUT}/${NAME}-src.tar.gz")
+message(STATUS "Sources (SOURCE/<package>/SOURCES.ZIP) of ${WHAT}")
 if(changes)
-  message(STATUS "The working tree has changes that the source archive does not hold")
+  message(STATUS "The working tree has changes that the sources do not hold")
 endif()

@@ -39,6 +39,14 @@ SCENES = [
      Step("KALVEX.COM -e -root LANG=ja", secondary=True)),
 ]
 
+# What a reader could take for a failure, said where it happens: after these
+# scenes the demo shows the environment too.
+NOTES = {
+    "Kalvex appends to PATH":
+        "The append form shows nothing: the \"(nothing)\" above is no failure.\n"
+        "The listing after it shows the change:",
+}
+
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -60,6 +68,9 @@ def main() -> int:
     for (title, step), outcome in zip(SCENES, outcomes):
         print(f"\n--- {title}")
         show_run(step, outcome)
+        if title in NOTES:
+            print(NOTES[title])
+            show_environment("environment after", outcome.env_after)
         if step.secondary:
             same = "unchanged" if outcome.env_after == outcome.env_before else "CHANGED"
             print(f"secondary shell's environment: {same}")

@@ -130,6 +130,14 @@ def fail(message: str) -> int:
     return CANNOT_RUN
 
 
+class Formatter(argparse.RawDescriptionHelpFormatter):
+    def _format_args(self, action, default_metavar):
+        # The program's command line may be empty.
+        if action.nargs == argparse.REMAINDER:
+            return f"[{action.metavar} ...]"
+        return super()._format_args(action, default_metavar)
+
+
 class Parser(argparse.ArgumentParser):
     def error(self, message):
         self.print_usage(sys.stderr)
@@ -140,7 +148,7 @@ def main() -> int:
     parser = Parser(
         prog=PROG, description=__doc__.split("\n\n")[0],
         epilog="\n\n".join(__doc__.split("\n\n")[1:]),
-        formatter_class=argparse.RawDescriptionHelpFormatter)
+        formatter_class=Formatter)
     parser.add_argument("-s", "--set", action="append", default=[], metavar="NAME=value",
                         help="set this in the primary shell first; NAME= removes a definition; "
                              "repeatable")
@@ -164,6 +172,9 @@ def main() -> int:
     args = parser.parse_args()
     if args.input and args.keys:
         return fail("--input and --keys exclude each other")
+    for definition in args.set:
+        if "=" not in definition:
+            return fail(f"-s {definition}: a definition is NAME=value (NAME= removes one)")
 
     stdin = None
     if args.input:

@@ -1,13 +1,13 @@
 #!/bin/bash
-# Builds KALVEX.COM and QORIN.COM and writes the release package under
-# $BUILD_DIR/release (BUILD_DIR defaults to build): a folder, a zip of it,
-# and a source archive of the tagged tree (of HEAD when no tag points at
-# HEAD). Needs only cmake, make, g++ and binutils (git for the source
-# archive); GoogleTest and the tests are not needed.
+# Builds KALVEX.COM and QORIN.COM and writes the release packages under
+# $BUILD_DIR/release (BUILD_DIR defaults to build): KALVEX.ZIP and QORIN.ZIP
+# in the layout of FreeDOS's packages, each with the sources of HEAD, and
+# each unpacked beside it. Needs only cmake, make, g++ and binutils (git
+# for the sources); GoogleTest and the tests are not needed.
 set -euo pipefail
 usage="usage: tools/release.sh    (env BUILD_DIR: the build folder, default build)"
 source "$(dirname "$0")/lib/script.sh"
 
 log="$BUILD_DIR/release.log"
 quiet_build "$log" release
-sed -n 's/^-- \(Release\|Source archive\|No git\|The working tree\)/\1/p' "$log"
+sed -n 's/^-- \(Package\|Sources\|No git\|The working tree\)/\1/p' "$log"

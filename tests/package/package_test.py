@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
-"""The release zip as a user gets it: its files and their form, then, in a
-headless DOSBox whose drive C holds the unpacked zip (and the helpers of
-the session runner), both programs run from it and a manual shown with
-TYPE.
+"""The release packages as a DOS user gets them, KALVEX.ZIP and QORIN.ZIP.
 
-    package_test.py --dosbox dosbox --helpers build/dos/helpers --license LICENSE RELEASE_FOLDER
+    package_test.py layout --programs build/dos --source . RELEASE_FOLDER
+    package_test.py install --dosbox dosbox --helpers build/dos/helpers RELEASE_FOLDER
+    package_test.py install --freedos IMAGE [--qemu qemu-system-i386] --helpers ... RELEASE_FOLDER
+
+layout, on the host: the zips' names, the folders and 8.3 names inside,
+Deflate, the description, the manuals and licence as DOS text, the sources.
+install: both packages unpacked as FreeDOS's installer unpacks them (the
+zip's folders under the DOS directory, FDOS on the session's drive, its BIN
+on the PATH), and both programs run from there, on DOSBox or on FreeDOS in
+QEMU; the drive holds no other copy of them. Exit code 77: skipped (no
+FreeDOS image, outside CI).
 """
 
 import argparse
+import io
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -18,58 +27,156 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import Dosbox, Step, run_session  # noqa: E402
+from dossession import Dosbox, FreeDos, Step, run_session  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
-OPTIONS = argparse.Namespace(dosbox="dosbox", helpers=".", license="LICENSE", release=".")
-FILES = {"KALVEX.COM", "QORIN.COM", "KALVEX.TXT", "QORIN.TXT", "LICENSE.TXT", "KALVEX.LSM"}
-TEXTS = ["KALVEX.TXT", "QORIN.TXT", "LICENSE.TXT", "KALVEX.LSM"]
+SKIPPED = 77
+OPTIONS = argparse.Namespace(release=".", programs=".", source=".", machine=None, helpers=".")
+PACKAGES = ("KALVEX", "QORIN")
+# Each package's files, as FreeDOS lays a package out.
+FILES = {p: [f"APPINFO/{p}.LSM", f"BIN/{p}.COM", f"DOC/{p}/{p}.TXT", f"DOC/{p}/LICENSE.TXT",
+             f"SOURCE/{p}/SOURCES.ZIP"] for p in PACKAGES}
+TEXTS = ("APPINFO/{p}.LSM", "DOC/{p}/{p}.TXT", "DOC/{p}/LICENSE.TXT")
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-              "Maintained-by", "Platforms", "Copying-policy"]
-
-# What the session runs on the unpacked package, in order.
-STEPS = [
-    Step("KALVEX.COM -e PKG=1"),
-    Step("QORIN.COM -a C:\\PKG"),
-    Step("QORIN.COM -?"),
-    Step("TYPE QORIN.TXT"),
-]
+              "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+# A DOS name: at most 8 characters, a dot and at most 3 more; upper case
+# and no character that FAT refuses.
+DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&@^()'{}-]{1,8}(\.[A-Z0-9_$~!#%&@^()'{}-]{1,3})?$")
+# The drive a session runs on.
+DRIVES = {"dosbox": "C:", "freedos": "A:"}
 
 
-def version_of(text: bytes, pattern: bytes) -> str:
-    m = re.search(pattern, text)
-    assert m, f"no version in {text!r}"
-    return m.group(1).decode()
+def versions():
+    """Each program's version, as its own texts state it."""
+    return {"KALVEX": re.search(rb"Ver\.([0-9.]+)", KALVEX["banner"].bytes()).group(1).decode(),
+            "QORIN": re.search(rb"Version ([0-9.]+)", QORIN["version"].bytes()).group(1).decode()}
 
 
-def batch() -> bytes:
-    lines = ["@echo off"]
-    for i, (command, out) in enumerate(RUNS):
-        lines.append(f"{command} > {out}")
-        # "if errorlevel N" holds for codes >= N: one line fires.
-        lines.append(f"if not errorlevel 1 echo 0 >> {i}.RC")
-        lines += [f"if errorlevel {n} if not errorlevel {n + 1} echo {n} >> {i}.RC"
-                  for n in range(1, 4)]
-        lines.append(f"if errorlevel 4 echo 4+ >> {i}.RC")
-    lines.append("set > SET.OUT")
-    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+def read_packages():
+    """{package: {path: bytes}} of the release folder's zips, and the
+    ZipInfo of every entry."""
+    contents, infos = {}, {}
+    for p in PACKAGES:
+        with zipfile.ZipFile(os.path.join(OPTIONS.release, f"{p}.ZIP")) as z:
+            infos[p] = z.infolist()
+            contents[p] = {i.filename: z.read(i) for i in infos[p]}
+    return contents, infos
 
 
-class Package(unittest.TestCase):
+def lsm_fields(lsm: bytes):
+    """The lines of an LSM between Begin3 and End, as (field, value)."""
+    lines = lsm.decode("ascii").split("\r\n")
+    assert lines[0] == "Begin3" and lines[-2:] == ["End", ""], lines
+    return [tuple(part.strip() for part in line.split(":", 1)) for line in lines[1:-2]]
+
+
+class Layout(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        zips = [f for f in os.listdir(OPTIONS.release) if f.endswith(".zip")]
-        assert len(zips) == 1, f"one zip expected in {OPTIONS.release}, found {zips}"
-        cls.zip_name = zips[0]
-        cls.scratch = tempfile.mkdtemp(prefix="package-")
-        unpacked = os.path.join(cls.scratch, "package")
-        with zipfile.ZipFile(os.path.join(OPTIONS.release, cls.zip_name)) as z:
-            cls.names = set(z.namelist())
-            z.extractall(unpacked)
-        cls.files = {n: open(os.path.join(unpacked, n), "rb").read() for n in cls.names}
-        # The programs and manuals come from the package alone.
-        cls.outcomes = run_session(STEPS, [], Dosbox(OPTIONS.dosbox), unpacked, OPTIONS.helpers,
-                                   files=unpacked)
+        cls.contents, cls.infos = read_packages()
+        cls.versions = versions()
+
+    def test_one_zip_per_package_named_as_the_package(self):
+        zips = sorted(f for f in os.listdir(OPTIONS.release) if f.lower().endswith(".zip"))
+        self.assertEqual(zips, [f"{p}.ZIP" for p in PACKAGES])
+        for p in PACKAGES:
+            self.assertRegex(p.lower(), r"^[a-z0-9_]{1,8}$", "a package name")
+
+    def test_folders_and_8_3_names(self):
+        for p in PACKAGES:
+            names = [i.filename for i in self.infos[p]]
+            self.assertEqual(names, FILES[p], p)
+            for name in names:
+                for part in name.split("/"):
+                    self.assertRegex(part, DOS_NAME, f"{p}: {name}")
+
+    def test_every_file_deflated(self):
+        for p in PACKAGES:
+            for info in self.infos[p]:
+                self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, f"{p}: {info.filename}")
+
+    def test_programs_are_the_built_ones(self):
+        for p in PACKAGES:
+            with open(os.path.join(OPTIONS.programs, f"{p}.COM"), "rb") as f:
+                self.assertEqual(self.contents[p][f"BIN/{p}.COM"], f.read(), p)
+
+    def test_texts_read_on_dos(self):
+        for p in PACKAGES:
+            for name in (t.format(p=p) for t in TEXTS):
+                data = self.contents[p][name]
+                self.assertNotIn(b"\n", data.replace(b"\r\n", b""), f"{name}: CR LF line ends only")
+                for line in data.split(b"\r\n"):
+                    self.assertLessEqual(len(line), 79, f"{name}: {line!r}")
+                    self.assertTrue(all(0x20 <= b < 0x7F or b == 9 for b in line),
+                                    f"{name}: plain ASCII: {line!r}")
+
+    def test_manuals_list_every_exit_code(self):
+        with open(os.path.join(OPTIONS.source, "common", "exitcodes.h")) as f:
+            codes = sorted(int(c) for c in re.findall(r"const int kExit\w+ = (\d+);", f.read()))
+        self.assertNotEqual(codes, [])
+        for p in PACKAGES:
+            manual = self.contents[p][f"DOC/{p}/{p}.TXT"].decode("ascii")
+            table = re.search(r"\r\nExit codes\r\n-+\r\n(.*?)\r\n[^\r\n]+\r\n-+\r\n",
+                              manual, re.S)
+            self.assertIsNotNone(table, f"{p}: a section Exit codes")
+            listed = [int(c) for c in re.findall(r"^  (\d+) ", table.group(1), re.M)]
+            self.assertEqual(listed, codes, f"{p}: the codes of its exit-code table")
+
+    def test_license(self):
+        with open(os.path.join(OPTIONS.source, "LICENSE"), "rb") as f:
+            expected = f.read().replace(b"\n", b"\r\n")
+        for p in PACKAGES:
+            self.assertEqual(self.contents[p][f"DOC/{p}/LICENSE.TXT"], expected, p)
+
+    def test_description_has_every_field_once_with_one_value(self):
+        for p in PACKAGES:
+            fields = lsm_fields(self.contents[p][f"APPINFO/{p}.LSM"])
+            self.assertEqual([f[0] for f in fields], LSM_FIELDS, f"{p}: the fields, in order")
+            for field in fields:
+                self.assertEqual(len(field), 2, f"{p}: {field}: a field and its value")
+                self.assertNotEqual(field[1], "", f"{p}: {field[0]} has a value")
+            values = dict(fields)
+            self.assertEqual(values["Title"].upper(), p)
+            self.assertEqual(values["Version"], self.versions[p], p)
+            # The date the zip gives its files is the entered date.
+            date = "%04d-%02d-%02d" % self.infos[p][0].date_time[:3]
+            self.assertEqual(values["Entered-date"], date, p)
+
+    def test_sources_are_the_tree_of_head(self):
+        ours = self.contents["KALVEX"]["SOURCE/KALVEX/SOURCES.ZIP"]
+        self.assertEqual(self.contents["QORIN"]["SOURCE/QORIN/SOURCES.ZIP"], ours)
+        with zipfile.ZipFile(io.BytesIO(ours)) as z:
+            names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            self.assertIsNone(z.testzip())
+        tree = subprocess.run(["git", "-C", OPTIONS.source, "ls-tree", "-r", "--name-only", "HEAD"],
+                              check=True, stdout=subprocess.PIPE, text=True).stdout.split()
+        self.assertEqual(names, sorted(tree))
+
+
+class Install(unittest.TestCase):
+    """Both packages in the DOS directory FDOS, as the installer leaves
+    them; the session puts no program onto the drive's root."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.contents, _ = read_packages()
+        cls.scratch = tempfile.mkdtemp(prefix="install-")
+        dosdir = os.path.join(cls.scratch, "FDOS")
+        for p in PACKAGES:
+            with zipfile.ZipFile(os.path.join(OPTIONS.release, f"{p}.ZIP")) as z:
+                z.extractall(dosdir)
+        drive = DRIVES[OPTIONS.machine.name]
+        cls.bin = f"{drive}\\FDOS\\BIN"
+        steps = [
+            Step("KALVEX -e PKG=1"),
+            Step(f"QORIN -a {drive}\\PKG"),
+            Step("QORIN -?"),
+            Step(f"TYPE {drive}\\FDOS\\DOC\\QORIN\\QORIN.TXT"),
+            Step(f"TYPE {drive}\\FDOS\\DOC\\KALVEX\\KALVEX.TXT"),
+        ]
+        cls.outcomes = run_session(steps, [f"DOSDIR={drive}\\FDOS", f"PATH={cls.bin}"],
+                                   OPTIONS.machine, None, OPTIONS.helpers, files=cls.scratch)
+        cls.drive = drive
 
     @classmethod
     def tearDownClass(cls):
@@ -79,60 +186,52 @@ class Package(unittest.TestCase):
         """Standard output and exit code of step i."""
         return self.outcomes[i].stdout, self.outcomes[i].exit_code
 
-    def test_files_and_names(self):
-        self.assertEqual(self.names, FILES)
-        for name in self.names:
-            self.assertRegex(name, r"^[A-Z0-9_]{1,8}\.[A-Z0-9]{1,3}$", "an 8.3 name")
-
-    def test_texts_read_on_dos(self):
-        for name in TEXTS:
-            data = self.files[name]
-            self.assertNotIn(b"\n", data.replace(b"\r\n", b""), f"{name}: CR LF line ends only")
-            for line in data.split(b"\r\n"):
-                self.assertLessEqual(len(line), 79, f"{name}: {line!r}")
-                self.assertTrue(all(0x20 <= b < 0x7F or b == 9 for b in line),
-                                f"{name}: plain ASCII: {line!r}")
-
-    def test_license(self):
-        with open(OPTIONS.license, "rb") as f:
-            self.assertEqual(self.files["LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
-
-    def test_description_names_the_programs_versions(self):
-        lsm = self.files["KALVEX.LSM"].decode("ascii").split("\r\n")
-        self.assertEqual((lsm[0], lsm[-2]), ("Begin3", "End"))
-        fields = {line.split(":")[0] for line in lsm if re.match(r"^[A-Z][a-z-]+:", line)}
-        self.assertEqual(set(LSM_FIELDS) - fields, set())
-        kalvex = version_of(KALVEX["banner"].bytes(), rb"Ver\.([0-9.]+)")
-        qorin = version_of(QORIN["version"].bytes(), rb"Version ([0-9.]+)")
-        self.assertIn(f"Version:        Kalvex {kalvex}, qorin {qorin}", lsm)
-        self.assertEqual(self.zip_name, f"kalvex-{kalvex}-qorin-{qorin}.zip")
-
-    def test_kalvex_runs_from_the_package(self):
+    def test_kalvex_runs_from_its_bin(self):
         self.assertEqual(self.ran(0), (b"PKG=1\r\n", 0))
         self.assertIn(b"PKG=1\r\n", self.outcomes[0].listing_after)
 
-    def test_qorin_runs_from_the_package(self):
-        self.assertEqual(self.ran(1), (QORIN["version"].dos() + b"PATH=Z:\\;C:\\PKG\r\n", 0))
+    def test_qorin_runs_from_its_bin(self):
+        path = f"PATH={self.bin};{self.drive}\\PKG\r\n".encode("ascii")
+        self.assertEqual(self.ran(1), (QORIN["version"].dos() + path, 0))
+        self.assertIn(path, self.outcomes[1].listing_after)
         self.assertEqual(self.ran(2), (QORIN["version"].dos() + QORIN["help"].dos(), 1))
-        self.assertIn(b"PATH=Z:\\;C:\\PKG\r\n", self.outcomes[1].listing_after)
 
-    def test_type_shows_the_manual(self):
-        self.assertEqual(self.ran(3)[0], self.files["QORIN.TXT"])
+    def test_type_shows_the_manuals(self):
+        self.assertEqual(self.ran(3)[0], self.contents["QORIN"]["DOC/QORIN/QORIN.TXT"])
+        self.assertEqual(self.ran(4)[0], self.contents["KALVEX"]["DOC/KALVEX/KALVEX.TXT"])
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--helpers", required=True, help="folder of the helper programs")
-    parser.add_argument("--license", required=True, help="the LICENSE of the source tree")
-    parser.add_argument("release", help="the folder that holds the release zip")
+    parser.add_argument("part", choices=["layout", "install"])
+    parser.add_argument("--programs", help="layout: the folder of the built .COM files")
+    parser.add_argument("--source", help="layout: the source tree (its LICENSE, its git HEAD)")
+    parser.add_argument("--dosbox", help="install: on this DOSBox")
+    parser.add_argument("--freedos", metavar="IMAGE",
+                        help="install: on this FreeDOS image, in QEMU")
+    parser.add_argument("--qemu", default="qemu-system-i386")
+    parser.add_argument("--helpers", help="install: the folder of the helper programs")
+    parser.add_argument("release", help="the folder that holds the release zips")
     args = parser.parse_args()
-    if not shutil.which(args.dosbox):
-        print(f"{args.dosbox} not found: install DOSBox (apt-get install dosbox)", file=sys.stderr)
-        return 1
-    OPTIONS.dosbox, OPTIONS.license, OPTIONS.release = args.dosbox, args.license, args.release
-    OPTIONS.helpers = args.helpers
-    suite = unittest.TestLoader().loadTestsFromTestCase(Package)
+    OPTIONS.release = args.release
+    if args.part == "layout":
+        if not (args.programs and args.source):
+            parser.error("layout needs --programs and --source")
+        OPTIONS.programs, OPTIONS.source = args.programs, args.source
+        case = Layout
+    else:
+        if bool(args.dosbox) == bool(args.freedos) or not args.helpers:
+            parser.error("install needs --helpers and one of --dosbox, --freedos")
+        if args.freedos and not os.path.isfile(args.freedos):
+            if os.environ.get("CI") == "true":
+                print(f"no FreeDOS image at {args.freedos}", file=sys.stderr)
+                return 1
+            print(f"skipped: no FreeDOS image at {args.freedos}")
+            return SKIPPED
+        OPTIONS.machine = FreeDos(args.freedos, args.qemu) if args.freedos else Dosbox(args.dosbox)
+        OPTIONS.helpers = args.helpers
+        case = Install
+    suite = unittest.TestLoader().loadTestsFromTestCase(case)
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
 
 

@@ -49,10 +49,14 @@ Ctrl-Z without an Enter|--keys A=1\n\x1a kalvex
 Ctrl-C|--keys \x03\n kalvex
 more keys than the buffer holds|--keys 1234567890123456bye\n kalvex
 keys for a program that reads none|--keys bye\n qorin
+a definition without =|-s PATH kalvex -e A=1
 EOF_REFUSED
 
 out=$(bash "$tools/dosrun.sh" --help)
 check "usage names dosrun.sh" "usage: dosrun.sh" "$(head -c 16 <<<"$out")"
+# The program's command line may be empty: ARGUMENT is optional.
+grep -q 'kalvex|qorin \[ARGUMENT \.\.\.\]$' <<<"$out" ||
+    check "usage shows ARGUMENT as optional" yes no
 for option in -s --secondary --input --keys --build --dosbox; do
     grep -q -- "$option" <<<"$out" || check "usage describes $option" yes no
 done

@@ -13,11 +13,16 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 
 # quiet_build LOG TARGET...: configures and builds TARGETs into BUILD_DIR
-# with the output in LOG, which is shown only when the build fails.
+# with the output in LOG, which is shown only when the build fails. A build
+# folder that cannot be written ends the script with one line and exit code
+# 125, as dosrun.sh ends when no run was made.
 quiet_build() {
     local log=$1
     shift
-    mkdir -p "$BUILD_DIR"
+    if ! mkdir -p "$BUILD_DIR" 2>/dev/null || ! : 2>/dev/null >>"$log"; then
+        echo "$(basename "$0"): cannot write the build folder $BUILD_DIR" >&2
+        exit 125
+    fi
     if ! { cmake -S . -B "$BUILD_DIR" &&
            cmake --build "$BUILD_DIR" -j "$(nproc)" --target "$@"; } >"$log" 2>&1; then
         cat "$log"
