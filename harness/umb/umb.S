@@ -46,6 +46,7 @@ kXmsNotImplemented = 0x80
 kXmsDriverError = 0x8E
 kXmsNoMemory    = 0xA0
 kXmsNoHandle    = 0xA1
+kXmsBadHandle   = 0xA2
 kXmsBadSource   = 0xA3
 kXmsBadTarget   = 0xA5
 kXmsBadLength   = 0xA7
@@ -238,7 +239,7 @@ release:
         lret
 1:      popw    %di
         xorw    %ax, %ax
-        movb    $kXmsBadSource, %bl
+        movb    $kXmsBadHandle, %bl
         lret
 
 // DI = the entry of the block in use that handle DX names; CF when none.
