@@ -78,6 +78,12 @@ endfunction()
 # The sources, once for both packages: git's zip of HEAD, which holds the
 # long names of the tree (a zip inside the package may).
 file(MAKE_DIRECTORY ${OUT})
+# OUT holds one release: archives of an earlier one, of another layout too,
+# go first.
+file(GLOB stale ${OUT}/*.zip ${OUT}/*.ZIP ${OUT}/*.tar.gz)
+if(stale)
+  file(REMOVE ${stale})
+endif()
 set(SOURCES ${OUT}/SOURCES.ZIP)
 file(REMOVE ${SOURCES})
 if(GIT_OK)
