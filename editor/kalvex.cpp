@@ -6,6 +6,9 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
+#include "texts/kalvexprogram.h"
+
+namespace text = texts::kalvexprogram;
 
 namespace {
 
@@ -27,9 +30,9 @@ bool takeTargetOptions(char** args, uint16_t count)
 
 void reportUnknownOption(const char* a)
 {
-    writeError("unknown option : ");
+    writeError(text::kUnknownOptionHead);
     writeError(a);
-    writeError("\n");
+    writeError(text::kUnknownOptionTail);
 }
 
 // Commands typed or redirected, one per line, until one quits or input
@@ -37,7 +40,7 @@ void reportUnknownOption(const char* a)
 CommandResult readCommands(EnvBlock* block)
 {
     if (talkingToConsole())
-        writeLine("to get help, type '?'");
+        writeLine(text::kHintLine);
     LineReader reader;
     char line[kLineBufferSize];
     for (;;) {
@@ -48,7 +51,7 @@ CommandResult readCommands(EnvBlock* block)
         if (status == kLineTooLong) {
             // Only a part of it is in the buffer; a cut assignment would
             // store a wrong value.
-            writeError("line too long, ignored.\n");
+            writeError(text::kLineTooLong);
             continue;
         }
         CommandResult result = interpretCommand(block, line);
@@ -73,7 +76,7 @@ int kalvexMain(char** args, uint16_t count)
     // Without a usable copy nothing may be edited or written back.
     OpenedEnvBlock block(takeTargetOptions(args, count));
     if (!block) {
-        writeError("cannot access the environment block.\n");
+        writeError(text::kNoEnvironment);
         return kExitNoEnvironment;
     }
 
@@ -101,7 +104,7 @@ int kalvexMain(char** args, uint16_t count)
     }
 
     if (commandDue) {
-        writeError("trailing command missing.\n");
+        writeError(text::kTrailingCommandMissing);
         return kExitUsage;
     }
     if (!commandLineMode)

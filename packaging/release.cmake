@@ -3,7 +3,7 @@
 #   NAME.zip    the same files, for unpacking on a DOS machine
 #   NAME-src.tar.gz   the source tree of the tag on HEAD, or of HEAD
 # where NAME is kalvex-<version>-qorin-<version>, the versions as the
-# programs' own version texts in editor/ and pathedit/ state them.
+# programs' own version texts in harness/kalvex.json and qorin.json state them.
 #
 #   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files> -DOUT=... -P release.cmake
 #
@@ -15,23 +15,19 @@ foreach(var SOURCE_DIR PROGRAMS OUT)
   endif()
 endforeach()
 
-# The version in the first source of folder that holds a text matching
+# The version in the first text of data file (under harness/) that matches
 # pattern, whose first group is the version.
-function(version_from folder pattern var)
-  file(GLOB sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
-  foreach(source ${sources})
-    file(STRINGS ${source} hits REGEX "${pattern}")
-    if(hits)
-      list(GET hits 0 hit)
-      string(REGEX MATCH "${pattern}" ignored "${hit}")
-      set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no version text in ${folder}/ (looked for ${pattern})")
+function(version_from data pattern var)
+  file(STRINGS ${SOURCE_DIR}/harness/${data} hits REGEX "${pattern}")
+  if(NOT hits)
+    message(FATAL_ERROR "no version text in harness/${data} (looked for ${pattern})")
+  endif()
+  list(GET hits 0 hit)
+  string(REGEX MATCH "${pattern}" ignored "${hit}")
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
-version_from(editor "\"Kalvex Ver\\.([0-9]+\\.[0-9]+)" KALVEX_VERSION)
-version_from(pathedit "\"qorin Version ([0-9]+\\.[0-9]+)" QORIN_VERSION)
+version_from(kalvex.json "\"Kalvex Ver\\.([0-9]+\\.[0-9]+)" KALVEX_VERSION)
+version_from(qorin.json "\"qorin Version ([0-9]+\\.[0-9]+)" QORIN_VERSION)
 set(NAME kalvex-${KALVEX_VERSION}-qorin-${QORIN_VERSION})
 set(DIR ${OUT}/${NAME})
 

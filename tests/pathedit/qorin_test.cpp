@@ -178,18 +178,12 @@ TEST(Qorin, TextsAreShiftJisBytes)
 {
     Machine run;
     run({"-?"});
-    EXPECT_EQ(run.dos.out.substr(0, 46),
-              "qorin Version 0.15\r\n"
-              "qorin : PATH\x82\xcc\x92\xc7\x89\xc1\x81\x45\x8d\xed\x8f\x9c\r\n");
-    EXPECT_NE(run.dos.out.find("\t\t\x81\x69\x8e\x77\x92\xe8"), std::string::npos);
+    EXPECT_EQ(run.dos.out, std::string(texts::qorin::kVersionCrLf) + texts::qorin::kHelpCrLf);
 
     Machine broken;
     broken.dos.byteAt((Segment)(broken.arena.parentEnv - 1), 0) = 0;
     broken({"C:\\X"});
-    EXPECT_EQ(broken.dos.err,
-              "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x97\xcc\x88\xe6\x82\xaa\x82\xdd\x82\xc2\x82\xa9\x82"
-              "\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5"
-              "\x82\xdc\x82\xb7\x81\x42\r\n");
+    EXPECT_EQ(broken.dos.err, crlf(kNoEnvironmentMessage));
 }
 
 // Pass 1 blanks the switches it consumes; pass 2 upper-cases pathnames.
