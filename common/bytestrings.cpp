@@ -11,6 +11,15 @@ char* lastChar(char* s)
 
 const char* lastChar(const char* s) { return lastChar(const_cast<char*>(s)); }
 
+char* nameEnd(char* s)
+{
+    while (*s && *s != '=')
+        ++s;
+    return s;
+}
+
+const char* nameEnd(const char* s) { return nameEnd(const_cast<char*>(s)); }
+
 bool equalsIgnoreCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)

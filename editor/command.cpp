@@ -11,17 +11,6 @@ namespace {
 // The working buffer holds this many bytes besides its terminator.
 const uint16_t kMaxDefinition = kLineBufferSize - 1;
 
-// The first "=" of s, or null.
-char* firstEquals(char* s)
-{
-    for (; *s; ++s)
-        if (*s == '=')
-            return s;
-    return 0;
-}
-
-const char* firstEquals(const char* s) { return firstEquals(const_cast<char*>(s)); }
-
 // A new definition, built from parts that are cut to the buffer's limit.
 class WorkingBuffer {
 public:
@@ -65,7 +54,7 @@ void prepend(EnvBlock* block, const char* nameAndText, const char* text)
 {
     const char* stored = block->find(nameAndText);
     if (stored)
-        insertBehindHead(block, stored, (uint16_t)(firstEquals(stored) + 1 - stored), text);
+        insertBehindHead(block, stored, (uint16_t)(nameEnd(stored) + 1 - stored), text);
 }
 
 // NAME+=text: the stored definition followed by the text. plus is the "+"
@@ -86,7 +75,7 @@ CommandResult interpretCommand(EnvBlock* block, char* line)
 {
     trimLeft(line);
     char* last = lastChar(line);
-    char* eqSign = firstEquals(line);
+    char* eqSign = nameEnd(line);  // the terminator when there is no "="
 
     if (line[0] == '#')
         return Continue;
@@ -111,12 +100,12 @@ CommandResult interpretCommand(EnvBlock* block, char* line)
         writeLine(block->find(line));
         return Continue;
     }
-    if (eqSign && eqSign == last) {
+    if (!*eqSign)
+        return Continue;
+    if (eqSign == last) {
         block->remove(line);
         return Continue;
     }
-    if (!eqSign)
-        return Continue;
     if (line[0] == '+') {
         prepend(block, line + 1, eqSign + 1);
         return Continue;

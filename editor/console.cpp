@@ -2,6 +2,7 @@
 
 #include "common/bytestrings.h"
 #include "common/textio.h"
+#include "envaccess/envblock.h"
 #include "platform/dosplatform.h"
 #include "texts/kalvexprogram.h"
 
@@ -34,7 +35,7 @@ void showPrompt()
 void listEntries(const char* first)
 {
     uint16_t shown = 0;  // definitions written at the console since the last pause
-    for (const char* p = first; *p; p += strLength(p) + 1) {
+    for (const char* p = first; *p; p = nextDefinition(p)) {
         writeLine(p);
         if (talkingToConsole() && ++shown == kPageLines) {
             pauseForKey();

@@ -11,6 +11,7 @@
 #include "envaccess/envblock.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
+#include "tests/definitions.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ typedef std::vector<std::string> Defs;
 
 const Defs kPathOnly = {"PATH=C:\\DOS"};
 const Defs kPathTemp = {"PATH=C:\\DOS", "TEMP=C:\\TMP"};
-
-// The definitions of the block's local copy, in list order.
-Defs copyOf(const EnvBlock& block)
-{
-    Defs defs;
-    for (const char* p = block.entries(); *p; p += std::string(p).size() + 1)
-        defs.push_back(p);
-    return defs;
-}
 
 // What showHelp writes, captured on a machine of its own.
 std::string helpOutput()
@@ -62,7 +54,7 @@ TEST_P(Command, HasItsEffect)
     EXPECT_EQ(interpretCommand(&block, &line[0]), c.result) << c.why;
     EXPECT_EQ(dos.out, c.out == "<help>" ? helpOutput() : c.out) << c.why;
     EXPECT_EQ(dos.err, "") << c.why;
-    EXPECT_EQ(copyOf(block), c.after) << c.why;
+    EXPECT_EQ(definitionsOf(block), c.after) << c.why;
     EXPECT_TRUE(dos.writes.empty()) << c.why;  // only "save" reaches DOS memory
     EXPECT_EQ(dos.keyWaits(), 0) << c.why;
 }
@@ -232,13 +224,13 @@ TEST(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
     char tooLong[] = "PATH=C:\\DOS;C:\\BIN;C:\\UTIL;C:\\X";
     EXPECT_EQ(interpretCommand(&block, tooLong), Continue);
     EXPECT_EQ(dos.out, "PATH=C:\\DOS\r\n");
-    EXPECT_EQ(copyOf(block), kPathOnly);
+    EXPECT_EQ(definitionsOf(block), kPathOnly);
 
     dos.out.clear();
     char newName[] = "TEMP=C:\\TEMP\\FILES\\X";
     EXPECT_EQ(interpretCommand(&block, newName), Continue);
     EXPECT_EQ(dos.out, "");
-    EXPECT_EQ(copyOf(block), kPathOnly);
+    EXPECT_EQ(definitionsOf(block), kPathOnly);
 }
 
 TEST(CommandSave, WritesTheWholeBlockAtOnce)
@@ -281,7 +273,7 @@ TEST_P(CommandCut, KeepsTheWorkingBufferLimit)
     std::string line = c.line;
     EXPECT_EQ(interpretCommand(&block, &line[0]), Continue) << c.why;
     EXPECT_EQ(dos.out, "") << c.why;
-    EXPECT_EQ(copyOf(block), c.after) << c.why;
+    EXPECT_EQ(definitionsOf(block), c.after) << c.why;
 }
 
 std::string a(size_t n) { return std::string(n, 'a'); }

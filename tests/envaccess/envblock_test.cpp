@@ -10,6 +10,7 @@
 #include "envaccess/locate.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
+#include "tests/definitions.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ struct Loaded {
         block = new ParentEnvBlock;
     }
     ~Loaded() { delete block; }
-    Defs list() const
-    {
-        Defs d;
-        for (const char* p = block->entries(); *p; p += strlen(p) + 1)
-            d.push_back(p);
-        return d;
-    }
+    Defs list() const { return definitionsOf(*block); }
 };
 
 TEST(EnvBlockLoad, CopiesTheBlockAndWritesNothing)
