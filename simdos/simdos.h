@@ -48,6 +48,12 @@ public:
     void mcb(Segment mcb, uint8_t signature, Segment owner, uint16_t paragraphs);
     // A PSP at psp with its parent and environment fields.
     void psp(Segment psp, Segment parent, Segment environment);
+    // One field of an MCB or a PSP already built, for a fixture that spoils it.
+    void setMcbSignature(Segment mcb, uint8_t signature);
+    void setMcbOwner(Segment mcb, Segment owner);
+    void setMcbParagraphs(Segment mcb, uint16_t paragraphs);
+    void setPspParent(Segment psp, Segment parent);
+    void setPspEnvironment(Segment psp, Segment environment);
     // Definitions at segment:0 followed by the empty string; the rest of
     // `bytes` bytes is filled with `fill`.
     void envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
