@@ -20,6 +20,17 @@ typedef std::vector<std::string> Defs;
 const Defs kPathOnly = {"PATH=C:\\DOS"};
 const Defs kPathTemp = {"PATH=C:\\DOS", "TEMP=C:\\TMP"};
 
+// askConsole keeps its answer for the rest of the run, across tests: every
+// test here starts from the answer of a run with both handles redirected,
+// whatever test ran before it.
+struct RedirectedConsole {
+    RedirectedConsole()
+    {
+        SimDos dos;
+        askConsole();
+    }
+};
+
 // What showHelp writes, captured on a machine of its own.
 std::string helpOutput()
 {
@@ -39,7 +50,9 @@ struct CommandCase {
 
 PRINT_CASE_AS_WHY(CommandCase)
 
-class Command : public testing::TestWithParam<CommandCase> {};
+class Command : public testing::TestWithParam<CommandCase> {
+    RedirectedConsole console_;
+};
 
 TEST_P(Command, HasItsEffect)
 {
@@ -216,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A new definition that does not fit into the block.
-TEST(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
+class CommandFit : public testing::Test {
+    RedirectedConsole console_;
+};
+
+TEST_F(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
 {
     SimDos dos;
     buildArena(dos, kPathOnly, 32);  // 20 bytes free
@@ -233,7 +250,11 @@ TEST(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
     EXPECT_EQ(definitionsOf(block), kPathOnly);
 }
 
-TEST(CommandSave, WritesTheWholeBlockAtOnce)
+class CommandSave : public testing::Test {
+    RedirectedConsole console_;
+};
+
+TEST_F(CommandSave, WritesTheWholeBlockAtOnce)
 {
     SimDos dos;
     Arena arena = buildArena(dos, kPathOnly, 64);
@@ -262,7 +283,9 @@ struct CutCase {
 
 PRINT_CASE_AS_WHY(CutCase)
 
-class CommandCut : public testing::TestWithParam<CutCase> {};
+class CommandCut : public testing::TestWithParam<CutCase> {
+    RedirectedConsole console_;
+};
 
 TEST_P(CommandCut, KeepsTheWorkingBufferLimit)
 {
