@@ -107,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Exactly the line's bytes, so that a read or write past it is caught.
         char* bytes = static_cast<char*>(malloc(line.size() + 1));
         memcpy(bytes, line.c_str(), line.size() + 1);
+        // Each line's streams on their own: a paused listing leaves its
+        // prompt on the error stream.
         dos.out.clear();
+        dos.err.clear();
         dos.writes.clear();
         CHECK(interpretCommand(block, bytes) == e.result);
         free(bytes);
