@@ -78,43 +78,43 @@ CommandResult interpretCommand(EnvBlock* block, char* line)
     char* eqSign = nameEnd(line);  // the terminator when there is no "="
 
     if (line[0] == '#')
-        return Continue;
+        return CommandResult::Continue;
     if (equalsIgnoreCase(line, "bye"))
-        return QuitSave;
+        return CommandResult::QuitSave;
     if (equalsIgnoreCase(line, "q!"))
-        return QuitDiscard;
+        return CommandResult::QuitDiscard;
     if (equals(line, "?")) {
         showHelp();
-        return Continue;
+        return CommandResult::Continue;
     }
     if (equalsIgnoreCase(line, "save")) {
         block->save();
-        return Continue;
+        return CommandResult::Continue;
     }
     if (equals(line, "??")) {
         listEntries(block->entries());
-        return Continue;
+        return CommandResult::Continue;
     }
     if (line[0] && line[1] && *last == '?') {
         *last = 0;
         writeLine(block->find(line));
-        return Continue;
+        return CommandResult::Continue;
     }
     if (!*eqSign)
-        return Continue;
+        return CommandResult::Continue;
     if (eqSign == last) {
         block->remove(line);
-        return Continue;
+        return CommandResult::Continue;
     }
     if (line[0] == '+') {
         prepend(block, line + 1, eqSign + 1);
-        return Continue;
+        return CommandResult::Continue;
     }
     if (eqSign != line && eqSign[-1] == '+') {
         append(block, line, eqSign - 1);
-        return Continue;
+        return CommandResult::Continue;
     }
     block->set(line);
     writeLine(block->find(line));
-    return Continue;
+    return CommandResult::Continue;
 }

@@ -47,7 +47,7 @@ CommandResult readCommands(EnvBlock* block)
         showPrompt();
         LineStatus status = reader.readLine(line, kLineBufferSize);
         if (status == kEndOfInput)
-            return Continue;
+            return CommandResult::Continue;
         if (status == kLineTooLong) {
             // Only a part of it is in the buffer; a cut assignment would
             // store a wrong value.
@@ -55,7 +55,7 @@ CommandResult readCommands(EnvBlock* block)
             continue;
         }
         CommandResult result = interpretCommand(block, line);
-        if (result != Continue)
+        if (result != CommandResult::Continue)
             return result;
     }
 }
@@ -93,8 +93,8 @@ int kalvexMain(char** args, uint16_t count)
         if (commandDue) {
             commandDue = false;
             CommandResult result = interpretCommand(block.get(), a);
-            saveAtEnd = result != QuitDiscard;
-            stopped = result != Continue;
+            saveAtEnd = result != CommandResult::QuitDiscard;
+            stopped = result != CommandResult::Continue;
         } else if (isOption(a, "e")) {
             commandLineMode = true;
             commandDue = true;
@@ -108,7 +108,7 @@ int kalvexMain(char** args, uint16_t count)
         return kExitUsage;
     }
     if (!commandLineMode)
-        saveAtEnd = readCommands(block.get()) != QuitDiscard;
+        saveAtEnd = readCommands(block.get()) != CommandResult::QuitDiscard;
 
     if (saveAtEnd)
         block->save();

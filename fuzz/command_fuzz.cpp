@@ -33,7 +33,7 @@ std::string shown(const ListModel& m, const std::string& name)
 }
 
 struct Expected {
-    CommandResult result = Continue;
+    CommandResult result = CommandResult::Continue;
     bool saves = false;
     bool checkOutput = true;  // false for the help text and the listing
     std::string out;
@@ -47,9 +47,9 @@ Expected apply(ListModel& m, const std::string& t)
     if (t[0] == '#')
         return e;
     if (equalsFolded(t, "bye"))
-        e.result = QuitSave;
+        e.result = CommandResult::QuitSave;
     else if (equalsFolded(t, "q!"))
-        e.result = QuitDiscard;
+        e.result = CommandResult::QuitDiscard;
     else if (equalsFolded(t, "save"))
         e.saves = true;
     else if (t == "?" || t == "??")

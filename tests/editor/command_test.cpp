@@ -17,6 +17,13 @@ namespace {
 
 typedef std::vector<std::string> Defs;
 
+const CommandResult QuitDiscard = CommandResult::QuitDiscard;
+const CommandResult QuitSave = CommandResult::QuitSave;
+const CommandResult Continue = CommandResult::Continue;
+// The numbers are part of the documented behaviour.
+static_assert((int)QuitDiscard == 0 && (int)QuitSave == 1 && (int)Continue == 2,
+              "CommandResult keeps its numbers");
+
 const Defs kPathOnly = {"PATH=C:\\DOS"};
 const Defs kPathTemp = {"PATH=C:\\DOS", "TEMP=C:\\TMP"};
 
