@@ -20,6 +20,11 @@ const char* lastChar(const char* s);
 char* nameEnd(char* s);
 const char* nameEnd(const char* s);
 
+// Removes the blanks and tabs at the start of s by moving the rest of the
+// string, terminator included, to the front; returns s. Nothing else counts
+// as blank (not even the double-byte blank), and the end stays as it is.
+char* trimLeft(char* s);
+
 // a-z to A-Z; every other byte unchanged.
 inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 0x20) : c; }
 

@@ -3,7 +3,6 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "editor/console.h"
-#include "editor/trimleft.h"
 #include "envaccess/envblock.h"
 
 namespace {
