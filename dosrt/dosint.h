@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 const uint16_t kCarryFlag = 0x0001;
-const uint16_t kInterruptFlag = 0x0200;
 
 // What INT 21h is handed, and what it hands back. dosint.S reads and writes
 // the fields at the offsets asserted below.
@@ -45,13 +44,5 @@ inline DosRegs dosRegs(uint8_t function, uint8_t sub = 0)
 // flags back into regs. Restores what the compiler relies on: ES = DS, the
 // direction flag clear, the upper half of ESP zero.
 extern "C" void int21(DosRegs* regs);
-
-// The flags register as the program has it now.
-inline uint16_t cpuFlags()
-{
-    uint16_t flags;
-    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
-    return flags;
-}
 
 #endif
