@@ -40,25 +40,22 @@ struct Edit {
     EnvBlock* block;
 };
 
-// The parts of a case that both tables build the same way.
+// The builders that both tables share: each returns the case with one part
+// changed.
 template <typename Case>
 struct EditBuilders {
-    Case forced() const
-    {
-        Case c = self();
-        c.force = true;
-        return c;
-    }
+    Case forced() const { return with(&Case::force, true); }
     // Standard output, before the line-feed rule.
-    Case shows(const std::string& out) const
+    Case shows(const std::string& out) const { return with(&Case::out, out); }
+
+protected:
+    template <typename T>
+    Case with(T Case::*field, const T& value) const
     {
-        Case c = self();
-        c.out = out;
+        Case c = static_cast<const Case&>(*this);
+        c.*field = value;
         return c;
     }
-
-private:
-    const Case& self() const { return static_cast<const Case&>(*this); }
 };
 
 struct Example : EditBuilders<Example> {
@@ -70,12 +67,7 @@ struct Example : EditBuilders<Example> {
     std::string after;
     std::string out;
 
-    Example gives(const std::string& definition) const
-    {
-        Example e = *this;
-        e.after = definition;
-        return e;
-    }
+    Example gives(const std::string& definition) const { return with(&Example::after, definition); }
 };
 PRINT_CASE_AS_WHY(Example)
 
@@ -187,25 +179,12 @@ struct EdgeCase : EditBuilders<EdgeCase> {
     std::string out;
     std::string err;
 
-    EdgeCase inBlockOf(uint16_t n) const
-    {
-        EdgeCase c = *this;
-        c.bytes = n;
-        return c;
-    }
-    EdgeCase gives(const Defs& definitions) const
-    {
-        EdgeCase c = *this;
-        c.after = definitions;
-        return c;
-    }
+    EdgeCase inBlockOf(uint16_t n) const { return with(&EdgeCase::bytes, n); }
+    EdgeCase gives(const Defs& definitions) const { return with(&EdgeCase::after, definitions); }
     // Abort with this message, before the line-feed rule; nothing stored.
     EdgeCase aborts(const std::string& message) const
     {
-        EdgeCase c = *this;
-        c.result = EditResult::Abort;
-        c.err = message;
-        return c;
+        return with(&EdgeCase::result, EditResult::Abort).with(&EdgeCase::err, message);
     }
 };
 
