@@ -12,9 +12,8 @@
 #
 # For text ID, say "no-path": kNoPath, the whole text; kNoPathLine, the
 # text without its last line feed, for writeLine, which adds it (not for a
-# text that ends in CR LF). A text
-# with a part the program fills in, {name}, has kIdHead and kIdTail, the
-# bytes before and after that part.
+# text that ends in CR LF). A text with a part the program fills in, {name},
+# has kIdHead and kIdTail instead, the bytes before and after that part.
 set(PROGRAM_TEXTS_DIR ${CMAKE_BINARY_DIR}/generated)
 
 # text as the body of a C string literal: the escapes of C for what JSON
