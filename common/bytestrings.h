@@ -15,6 +15,16 @@ inline void fillBytes(void* to, uint8_t value, uint16_t n) { __builtin_memset(to
 char* lastChar(char* s);
 const char* lastChar(const char* s);
 
+// The first "=" of s, or its terminator when s holds none: where the name
+// of a definition NAME=value ends.
+char* nameEnd(char* s);
+const char* nameEnd(const char* s);
+
+// Removes the blanks and tabs at the start of s by moving the rest of the
+// string, terminator included, to the front; returns s. Nothing else counts
+// as blank (not even the double-byte blank), and the end stays as it is.
+char* trimLeft(char* s);
+
 // a-z to A-Z; every other byte unchanged.
 inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 0x20) : c; }
 

@@ -1,5 +1,5 @@
 // int21(DosRegs* regs): the struct's address comes in %eax (-mregparm=3).
-// Field offsets follow struct DosRegs in dosint.h.
+// The field offsets are those of struct DosRegs, asserted in dosint.h.
     .code16gcc
     .section .text.int21,"ax",@progbits
     .globl int21

@@ -3,13 +3,13 @@
 #ifndef DOSRT_DOSINT_H
 #define DOSRT_DOSINT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 const uint16_t kCarryFlag = 0x0001;
-const uint16_t kInterruptFlag = 0x0200;
 
-// What INT 21h is handed, and what it hands back. The field order is the
-// layout that dosint.S reads and writes.
+// What INT 21h is handed, and what it hands back. dosint.S reads and writes
+// the fields at the offsets asserted below.
 struct DosRegs {
     uint16_t ax, bx, cx, dx, si, di;
     uint16_t es;     // out only
@@ -17,6 +17,16 @@ struct DosRegs {
     // DOS sets the carry flag when a function fails.
     bool failed() const { return (flags & kCarryFlag) != 0; }
 };
+
+// The offsets that dosint.S spells out: a moved field breaks the build.
+static_assert(offsetof(DosRegs, ax) == 0, "dosint.S: ax at 0");
+static_assert(offsetof(DosRegs, bx) == 2, "dosint.S: bx at 2");
+static_assert(offsetof(DosRegs, cx) == 4, "dosint.S: cx at 4");
+static_assert(offsetof(DosRegs, dx) == 6, "dosint.S: dx at 6");
+static_assert(offsetof(DosRegs, si) == 8, "dosint.S: si at 8");
+static_assert(offsetof(DosRegs, di) == 10, "dosint.S: di at 10");
+static_assert(offsetof(DosRegs, es) == 12, "dosint.S: es at 12");
+static_assert(offsetof(DosRegs, flags) == 14, "dosint.S: flags at 14");
 
 // Registers for DOS function `function` (AH; AL = `sub`), the rest 0 and the
 // carry flag set: a call whose result is read although DOS never cleared
@@ -34,13 +44,5 @@ inline DosRegs dosRegs(uint8_t function, uint8_t sub = 0)
 // flags back into regs. Restores what the compiler relies on: ES = DS, the
 // direction flag clear, the upper half of ESP zero.
 extern "C" void int21(DosRegs* regs);
-
-// The flags register as the program has it now.
-inline uint16_t cpuFlags()
-{
-    uint16_t flags;
-    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
-    return flags;
-}
 
 #endif

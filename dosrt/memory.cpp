@@ -1,5 +1,5 @@
 // The memory and string routines that the compiler emits calls to, and
-// that the logic reaches through the builtins of envaccess/strings.h.
+// that the logic reaches through the builtins of common/bytestrings.h.
 // Everything lies in the one segment: DS = ES throughout.
 #include <stddef.h>
 #include <stdint.h>

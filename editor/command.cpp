@@ -3,24 +3,12 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "editor/console.h"
-#include "editor/trimleft.h"
 #include "envaccess/envblock.h"
 
 namespace {
 
 // The working buffer holds this many bytes besides its terminator.
 const uint16_t kMaxDefinition = kLineBufferSize - 1;
-
-// The first "=" of s, or null.
-char* firstEquals(char* s)
-{
-    for (; *s; ++s)
-        if (*s == '=')
-            return s;
-    return 0;
-}
-
-const char* firstEquals(const char* s) { return firstEquals(const_cast<char*>(s)); }
 
 // A new definition, built from parts that are cut to the buffer's limit.
 class WorkingBuffer {
@@ -65,7 +53,7 @@ void prepend(EnvBlock* block, const char* nameAndText, const char* text)
 {
     const char* stored = block->find(nameAndText);
     if (stored)
-        insertBehindHead(block, stored, (uint16_t)(firstEquals(stored) + 1 - stored), text);
+        insertBehindHead(block, stored, (uint16_t)(nameEnd(stored) + 1 - stored), text);
 }
 
 // NAME+=text: the stored definition followed by the text. plus is the "+"
@@ -86,46 +74,46 @@ CommandResult interpretCommand(EnvBlock* block, char* line)
 {
     trimLeft(line);
     char* last = lastChar(line);
-    char* eqSign = firstEquals(line);
+    char* eqSign = nameEnd(line);  // the terminator when there is no "="
 
     if (line[0] == '#')
-        return Continue;
+        return CommandResult::Continue;
     if (equalsIgnoreCase(line, "bye"))
-        return QuitSave;
+        return CommandResult::QuitSave;
     if (equalsIgnoreCase(line, "q!"))
-        return QuitDiscard;
+        return CommandResult::QuitDiscard;
     if (equals(line, "?")) {
         showHelp();
-        return Continue;
+        return CommandResult::Continue;
     }
     if (equalsIgnoreCase(line, "save")) {
         block->save();
-        return Continue;
+        return CommandResult::Continue;
     }
     if (equals(line, "??")) {
         listEntries(block->entries());
-        return Continue;
+        return CommandResult::Continue;
     }
     if (line[0] && line[1] && *last == '?') {
         *last = 0;
         writeLine(block->find(line));
-        return Continue;
+        return CommandResult::Continue;
     }
-    if (eqSign && eqSign == last) {
+    if (!*eqSign)
+        return CommandResult::Continue;
+    if (eqSign == last) {
         block->remove(line);
-        return Continue;
+        return CommandResult::Continue;
     }
-    if (!eqSign)
-        return Continue;
     if (line[0] == '+') {
         prepend(block, line + 1, eqSign + 1);
-        return Continue;
+        return CommandResult::Continue;
     }
     if (eqSign != line && eqSign[-1] == '+') {
         append(block, line, eqSign - 1);
-        return Continue;
+        return CommandResult::Continue;
     }
     block->set(line);
     writeLine(block->find(line));
-    return Continue;
+    return CommandResult::Continue;
 }

@@ -22,10 +22,10 @@
 
 class EnvBlock;
 
-enum CommandResult : uint16_t {
+enum class CommandResult : uint16_t {
     QuitDiscard = 0,  // stop; the block is not written back
     QuitSave = 1,     // stop; the block is written back
-    Continue = 2      // go on with the next command
+    Continue = 2,     // go on with the next command
 };
 
 // line is edited in place (trimmed; a query loses its "?") and of no

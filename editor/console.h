@@ -16,11 +16,11 @@ void askConsole();
 // The answer of the last askConsole; false before the first.
 bool talkingToConsole();
 
-// ">" on standard output at the console, no line end; else nothing.
+// The prompt on standard output at the console, no line end; else nothing.
 void showPrompt();
 // Every definition of the list that begins at first, one per line on
 // standard output; at the console a pause after every kPageLines of them:
-// "--- more ---" on the error stream, one key, then CR LF.
+// the text "more" on the error stream, one key, then "more-end".
 void listEntries(const char* first);
 // The two banner lines, on the error stream.
 void showBanner();

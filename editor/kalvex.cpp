@@ -6,6 +6,9 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
+#include "texts/kalvexprogram.h"
+
+namespace text = texts::kalvexprogram;
 
 namespace {
 
@@ -27,9 +30,9 @@ bool takeTargetOptions(char** args, uint16_t count)
 
 void reportUnknownOption(const char* a)
 {
-    writeError("unknown option : ");
+    writeError(text::kUnknownOptionHead);
     writeError(a);
-    writeError("\n");
+    writeError(text::kUnknownOptionTail);
 }
 
 // Commands typed or redirected, one per line, until one quits or input
@@ -37,22 +40,22 @@ void reportUnknownOption(const char* a)
 CommandResult readCommands(EnvBlock* block)
 {
     if (talkingToConsole())
-        writeLine("to get help, type '?'");
+        writeLine(text::kHintLine);
     LineReader reader;
     char line[kLineBufferSize];
     for (;;) {
         showPrompt();
         LineStatus status = reader.readLine(line, kLineBufferSize);
         if (status == kEndOfInput)
-            return Continue;
+            return CommandResult::Continue;
         if (status == kLineTooLong) {
             // Only a part of it is in the buffer; a cut assignment would
             // store a wrong value.
-            writeError("line too long, ignored.\n");
+            writeError(text::kLineTooLong);
             continue;
         }
         CommandResult result = interpretCommand(block, line);
-        if (result != Continue)
+        if (result != CommandResult::Continue)
             return result;
     }
 }
@@ -73,7 +76,7 @@ int kalvexMain(char** args, uint16_t count)
     // Without a usable copy nothing may be edited or written back.
     OpenedEnvBlock block(takeTargetOptions(args, count));
     if (!block) {
-        writeError("cannot access the environment block.\n");
+        writeError(text::kNoEnvironment);
         return kExitNoEnvironment;
     }
 
@@ -90,8 +93,8 @@ int kalvexMain(char** args, uint16_t count)
         if (commandDue) {
             commandDue = false;
             CommandResult result = interpretCommand(block.get(), a);
-            saveAtEnd = result != QuitDiscard;
-            stopped = result != Continue;
+            saveAtEnd = result != CommandResult::QuitDiscard;
+            stopped = result != CommandResult::Continue;
         } else if (isOption(a, "e")) {
             commandLineMode = true;
             commandDue = true;
@@ -101,11 +104,11 @@ int kalvexMain(char** args, uint16_t count)
     }
 
     if (commandDue) {
-        writeError("trailing command missing.\n");
+        writeError(text::kTrailingCommandMissing);
         return kExitUsage;
     }
     if (!commandLineMode)
-        saveAtEnd = readCommands(block.get()) != QuitDiscard;
+        saveAtEnd = readCommands(block.get()) != CommandResult::QuitDiscard;
 
     if (saveAtEnd)
         block->save();

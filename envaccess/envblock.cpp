@@ -8,15 +8,6 @@ namespace {
 // Zero bytes behind the copy, so that every walk ends inside the buffer.
 const uint16_t kGuardBytes = 2;
 
-// The length of the name of s: the bytes before its first "=", or all of s.
-uint16_t nameLength(const char* s)
-{
-    const char* p = s;
-    while (*p && *p != '=')
-        ++p;
-    return (uint16_t)(p - s);
-}
-
 // True when stored begins with the n bytes of name and an "=", the case
 // of a-z ignored.
 bool nameMatches(const char* stored, const char* name, uint16_t n)
@@ -32,7 +23,7 @@ bool nameMatches(const char* stored, const char* name, uint16_t n)
 const char* endOfList(const char* p)
 {
     while (*p)
-        p += strLength(p) + 1;
+        p = nextDefinition(p);
     return p;
 }
 
@@ -81,8 +72,8 @@ const char* EnvBlock::find(const char* s) const
 {
     if (!buffer || !s)
         return 0;
-    uint16_t n = nameLength(s);
-    for (const char* p = buffer; *p; p += strLength(p) + 1)
+    uint16_t n = (uint16_t)(nameEnd(s) - s);
+    for (const char* p = buffer; *p; p = nextDefinition(p))
         if (nameMatches(p, s, n))
             return p;
     return 0;
@@ -134,6 +125,8 @@ uint16_t EnvBlock::set(const char* s)
     char* end = listEnd();
     copyBytes(end, s, (uint16_t)need);
     end[need] = 0;
+    // The name up to its "=" in the same pass that finds the "=": nameEnd
+    // and a second loop made QORIN.COM 12 bytes larger.
     for (char* p = end; *p && *p != '='; ++p)
         *p = asciiUpper(*p);
     return (uint16_t)(room - need);

@@ -26,6 +26,7 @@
 #ifndef ENVACCESS_ENVBLOCK_H
 #define ENVACCESS_ENVBLOCK_H
 
+#include "common/bytestrings.h"
 #include "platform/dosplatform.h"
 
 class EnvBlock {
@@ -109,6 +110,10 @@ private:
     OpenedEnvBlock& operator=(const OpenedEnvBlock&);
     EnvBlock* block_;
 };
+
+// The definition behind the one at p: past p's zero byte, the next one or
+// the empty string that ends the list.
+inline const char* nextDefinition(const char* p) { return p + strLength(p) + 1; }
 
 // Internal to the definition list, exposed for the tests.
 // The terminating zero byte of the list that begins at p.

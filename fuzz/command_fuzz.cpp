@@ -33,7 +33,7 @@ std::string shown(const ListModel& m, const std::string& name)
 }
 
 struct Expected {
-    CommandResult result = Continue;
+    CommandResult result = CommandResult::Continue;
     bool saves = false;
     bool checkOutput = true;  // false for the help text and the listing
     std::string out;
@@ -47,9 +47,9 @@ Expected apply(ListModel& m, const std::string& t)
     if (t[0] == '#')
         return e;
     if (equalsFolded(t, "bye"))
-        e.result = QuitSave;
+        e.result = CommandResult::QuitSave;
     else if (equalsFolded(t, "q!"))
-        e.result = QuitDiscard;
+        e.result = CommandResult::QuitDiscard;
     else if (equalsFolded(t, "save"))
         e.saves = true;
     else if (t == "?" || t == "??")
@@ -107,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Exactly the line's bytes, so that a read or write past it is caught.
         char* bytes = static_cast<char*>(malloc(line.size() + 1));
         memcpy(bytes, line.c_str(), line.size() + 1);
+        // Each line's streams on their own: a paused listing leaves its
+        // prompt on the error stream.
         dos.out.clear();
+        dos.err.clear();
         dos.writes.clear();
         CHECK(interpretCommand(block, bytes) == e.result);
         free(bytes);

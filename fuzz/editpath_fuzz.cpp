@@ -12,6 +12,7 @@
 #include "fuzz/machine.h"
 #include "fuzz/textmode.h"
 #include "pathedit/editpath.h"
+#include "texts/qorinprogram.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ Outcome edit(ListModel& m, JobMode mode, const std::string& pathname, bool force
     if (mode == JobMode::Delete && o != std::string::npos) {
         value = cut(value, o, pathname.size());
     } else if (adds && o != std::string::npos && !force) {
-        e.out = asWritten("[" + pathname + "] is already exist.\n");
+        e.out = asWritten(texts::qorinprogram::kAlreadyExistsHead + pathname +
+                          texts::qorinprogram::kAlreadyExistsTail);
     } else if (adds) {
         if (o != std::string::npos)
             value = cut(value, o, pathname.size());

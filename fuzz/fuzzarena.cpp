@@ -12,9 +12,9 @@ void maybeSpoilMcb(SimDos& dos, Segment env, FuzzInput& in)
 {
     Segment mcb = (Segment)(env - 1);
     switch (in.number(0, 31)) {
-    case 0: dos.byteAt(mcb, kMcbSignature) = in.byte(); break;
-    case 1: dos.pokeWord(mcb, kMcbSize, 0); break;
-    case 2: dos.pokeWord(mcb, kMcbSize, in.number(4096, 0xFFFF)); break;
+    case 0: dos.setMcbSignature(mcb, in.byte()); break;
+    case 1: dos.setMcbParagraphs(mcb, 0); break;
+    case 2: dos.setMcbParagraphs(mcb, in.number(4096, 0xFFFF)); break;
     default: break;
     }
 }
@@ -50,7 +50,7 @@ Arena randomArena(SimDos& dos, FuzzInput& in)
     // As in DOSBox, the root shell may lie outside the chain that the first
     // MCB begins; it is then found through the parents.
     if (in.number(0, 7) == 0)
-        dos.byteAt(a.firstMcb, kMcbSignature) = kMcbLast;
+        dos.setMcbSignature(a.firstMcb, SimDos::kLast);
 
     dos.pokeBytes(a.rootEnv, 0, randomBlockBytes(in, a.rootBytes));
     maybeSpoilMcb(dos, a.rootEnv, in);

@@ -14,6 +14,7 @@
 #include "fuzz/machine.h"
 #include "fuzz/textmode.h"
 #include "pathedit/qorin.h"
+#include "texts/qorinprogram.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int code = qorinMain(args.data(), args.count());
     dos.failAllocationsAfter(-1);
 
-    CHECK(dos.out.compare(0, 20, "qorin Version 0.15\r\n") == 0);
+    const std::string version = asWrittenLine(texts::qorinprogram::kVersionLine);
+    CHECK(dos.out.compare(0, version.size(), version) == 0);
     bool help = args.hadHelpSwitch() || args.count() == 0;
     CHECK(code == 0 || code == 1 || code == 2);
     if (args.hadHelpSwitch())

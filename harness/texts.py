@@ -3,7 +3,8 @@
 beside this file: the text, its stream, when it appears, its English meaning
 and the exit code of the run. The one source of the texts for the host
 tests (a generated C++ header), the DOSBox tests (this module) and
-docs/messages.md.
+docs/messages.md; the programs take their own texts from the same files
+through cmake/programtexts.cmake.
 
     from texts import KALVEX, QORIN
     KALVEX["banner"].dos()                 # Shift-JIS, CR LF, as DOS shows it

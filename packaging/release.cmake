@@ -6,8 +6,8 @@
 #                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD)
 #   QORIN.ZIP    the same for QORIN
 # and each package's folders unpacked, under OUT/KALVEX and OUT/QORIN. The
-# versions are the ones in the programs' own version texts (editor/,
-# pathedit/), the date is the packaged commit's: a package made twice from
+# versions are the ones in the programs' own version texts (harness/kalvex.json,
+# harness/qorin.json), the date is the packaged commit's: a package made twice from
 # one commit is the same, byte for byte (ZIPSTAMP makes CMake's zips so).
 #
 #   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files>
@@ -22,23 +22,19 @@ foreach(var SOURCE_DIR PROGRAMS ZIPSTAMP OUT)
   endif()
 endforeach()
 
-# The version in the first source of folder that holds a text matching
+# The version in the first text of data file (under harness/) that matches
 # pattern, whose first group is the version.
-function(version_from folder pattern var)
-  file(GLOB sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
-  foreach(source ${sources})
-    file(STRINGS ${source} hits REGEX "${pattern}")
-    if(hits)
-      list(GET hits 0 hit)
-      string(REGEX MATCH "${pattern}" ignored "${hit}")
-      set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no version text in ${folder}/ (looked for ${pattern})")
+function(version_from data pattern var)
+  file(STRINGS ${SOURCE_DIR}/harness/${data} hits REGEX "${pattern}")
+  if(NOT hits)
+    message(FATAL_ERROR "no version text in harness/${data} (looked for ${pattern})")
+  endif()
+  list(GET hits 0 hit)
+  string(REGEX MATCH "${pattern}" ignored "${hit}")
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
-version_from(editor "\"Kalvex Ver\\.([0-9]+\\.[0-9]+)" KALVEX_VERSION)
-version_from(pathedit "\"qorin Version ([0-9]+\\.[0-9]+)" QORIN_VERSION)
+version_from(kalvex.json "\"Kalvex Ver\\.([0-9]+\\.[0-9]+)" KALVEX_VERSION)
+version_from(qorin.json "\"qorin Version ([0-9]+\\.[0-9]+)" QORIN_VERSION)
 
 find_program(GIT git)
 set(GIT_OK OFF)

@@ -3,13 +3,11 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "pathedit/elements.h"
+#include "texts/qorinprogram.h"
+
+namespace text = texts::qorinprogram;
 
 namespace {
-
-const char kNoPath[] = "PATH環境変数がみつかりません。処理を中断します。\n";
-const char kTooLong[] = "PATHの長さが処理限界を越えます。処理を中断します。\n";
-const char kNoRoom[] = "環境変数領域が足りません。処理を中断します。\n";
-const char kNoMemory[] = "メモリが足りません。処理を中断します。\n";
 
 // The largest definition an insertion or an append can build is
 // kLineBufferSize + 1 characters; a Delete of a longer stored definition
@@ -74,20 +72,20 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
 {
     const char* stored = block->find(kPathName);
     if (!stored)
-        return abortWith(kNoPath);
+        return abortWith(text::kNoPath);
     uint16_t storedLength = strLength(stored);
     bool adds = mode == JobMode::Insert || mode == JobMode::Append;
     // Checked before the duplicate test: a present pathname is refused too.
     if (adds && (uint32_t)storedLength + strLength(pathname) > kLineBufferSize)
-        return abortWith(kTooLong);
+        return abortWith(text::kTooLong);
     if (storedLength > kMaxEditableLength)
-        return abortWith(kTooLong);
+        return abortWith(text::kTooLong);
 
     uint16_t bufferSize = storedLength + 1u > kWorkBufferSize ? (uint16_t)(storedLength + 1)
                                                                : kWorkBufferSize;
     char* work = static_cast<char*>(allocBytes(bufferSize));
     if (!work)
-        return abortWith(kNoMemory);
+        return abortWith(text::kNoMemory);
     copyBytes(work, stored, (uint16_t)(storedLength + 1));
 
     // find matched the name and its "=": the value begins right behind.
@@ -97,5 +95,5 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
     // A set that does not fit leaves the old definition as it was.
     bool fitted = block->set(work) != 0;
     freeBytes(work);
-    return fitted ? EditResult::Continue : abortWith(kNoRoom);
+    return fitted ? EditResult::Continue : abortWith(text::kNoRoom);
 }

@@ -3,6 +3,7 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "pathedit/sjis.h"
+#include "texts/qorinprogram.h"
 
 int16_t findIgnoreCase(const char* text, const char* pattern)
 {
@@ -66,8 +67,8 @@ char* insertFront(char* target, const char* prefix)
 
 void reportExisting(const char* pathname)
 {
-    writeString("[");
+    writeString(texts::qorinprogram::kAlreadyExistsHead);
     writeString(pathname);
-    writeString("] is already exist.\n");
+    writeString(texts::qorinprogram::kAlreadyExistsTail);
 }
 

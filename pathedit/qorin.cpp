@@ -7,41 +7,25 @@
 #include "envaccess/envblock.h"
 #include "pathedit/editpath.h"
 #include "pathedit/sjis.h"
+#include "texts/qorinprogram.h"
+
+namespace text = texts::qorinprogram;
 
 namespace {
-
-const char kVersionLine[] = "qorin Version 0.15";
-const char kHint[] = "qorin -? for help.";
-const char kNoEnvironment[] = "環境変数領域がみつかりません。処理を中断します。\n";
-
-const char kHelpText[] =
-    "qorin : PATHの追加・削除\n"
-    "[usage]:\n"
-    "\tqorin [options] [(jobmode | pathname) ...]\n"
-    "[options]:\n"
-    "\t-root\t: ルートの環境変数を対象とする\n"
-    "\t\t（指定しない場合は親プロセスの環境変数を対象）\n"
-    "\t-force\t: pathnameがすでに存在する場合、削除してから強制追加する\n"
-    "\n"
-    "[jobmode]:\n"
-    "\t-d\t: 以降のpathnameをPATHから削除\n"
-    "\t-a\t: 以降のpathnameをPATH末尾に追加\n"
-    "\t-i\t: 以降のpathnameをPATH先頭に追加(デフォルトの動作)\n"
-    "\tjobmodeは他のモードが指定されるまで有効\n";
 
 bool isSwitch(const char* arg) { return isSwitchChar(arg[0]); }
 
 // Ends a run whose block cannot be used: nothing has been written.
 int refuseBlock()
 {
-    writeError(kNoEnvironment);
+    writeError(text::kNoEnvironment);
     return kExitNoEnvironment;
 }
 
 // A call without arguments: the hint and the parent's PATH, nothing saved.
 int showParentPath()
 {
-    writeLine(kHint);
+    writeLine(text::kHintLine);
     OpenedEnvBlock block(false);
     if (!block)
         return refuseBlock();
@@ -53,7 +37,7 @@ int showParentPath()
 
 int qorinMain(char** args, uint16_t count)
 {
-    writeLine(kVersionLine);
+    writeLine(text::kVersionLine);
     if (count == 0)
         return showParentPath();
 
@@ -64,7 +48,7 @@ int qorinMain(char** args, uint16_t count)
         if (!isSwitch(arg))
             continue;
         if (isHelpSwitch(arg)) {
-            writeLine(kHelpText);
+            writeLine(text::kHelpLine);
             return kExitUsage;
         }
         // Case counts here, unlike for the job modes.

@@ -126,6 +126,15 @@ void SimDos::pspHandlers(Segment at, FarPointer onBreak, FarPointer onError)
     pokeWord(at, (uint16_t)(kPspErrorAt + 2), onError.segment);
 }
 
+void SimDos::setMcbSignature(Segment at, uint8_t signature) { byteAt(at, kMcbSignatureAt) = signature; }
+void SimDos::setMcbOwner(Segment at, Segment owner) { pokeWord(at, kMcbOwnerAt, owner); }
+void SimDos::setMcbParagraphs(Segment at, uint16_t paragraphs) { pokeWord(at, kMcbParagraphsAt, paragraphs); }
+void SimDos::setPspParent(Segment at, Segment parent) { pokeWord(at, kPspParentAt, parent); }
+void SimDos::setPspEnvironment(Segment at, Segment environment)
+{
+    pokeWord(at, kPspEnvironmentAt, environment);
+}
+
 void SimDos::envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,
                       uint8_t fill)
 {

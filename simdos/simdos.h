@@ -56,6 +56,12 @@ public:
     // The Ctrl-Break and critical error handlers that DOS records in a PSP
     // when it starts the program.
     void pspHandlers(Segment psp, FarPointer onBreak, FarPointer onError);
+    // One field of an MCB or a PSP already built, for a fixture that spoils it.
+    void setMcbSignature(Segment mcb, uint8_t signature);
+    void setMcbOwner(Segment mcb, Segment owner);
+    void setMcbParagraphs(Segment mcb, uint16_t paragraphs);
+    void setPspParent(Segment psp, Segment parent);
+    void setPspEnvironment(Segment psp, Segment environment);
     // Definitions at segment:0 followed by the empty string; the rest of
     // `bytes` bytes is filled with `fill`.
     void envBlock(Segment segment, uint16_t bytes, std::initializer_list<std::string> definitions,

@@ -8,6 +8,15 @@
 namespace {
 
 const uint8_t kGetDosVersion = 0x30;
+const uint16_t kInterruptFlag = 0x0200;
+
+// The flags register as the program has it now.
+uint16_t cpuFlags()
+{
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    return flags;
+}
 
 void report(uint16_t flags)
 {

@@ -15,10 +15,10 @@ TEST(TextOutput, LineFeedsGoOutAsCrLf)
     writeString("a\nb");
     writeLine("c");
     writeLine(nullptr);  // nothing at all, not even the line feed
-    writeString("--- more ---");
+    writeString("d");
     writeString("\r\n");  // stays CR LF
     writeError("x\n");
-    EXPECT_EQ(dos.out, "a\r\nbc\r\n--- more ---\r\n");
+    EXPECT_EQ(dos.out, "a\r\nbc\r\nd\r\n");
     EXPECT_EQ(dos.err, "x\r\n");
 }
 

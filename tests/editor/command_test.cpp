@@ -11,22 +11,32 @@
 #include "envaccess/envblock.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
+#include "tests/definitions.h"
 
 namespace {
 
 typedef std::vector<std::string> Defs;
 
+const CommandResult QuitDiscard = CommandResult::QuitDiscard;
+const CommandResult QuitSave = CommandResult::QuitSave;
+const CommandResult Continue = CommandResult::Continue;
+// The numbers are part of the documented behaviour.
+static_assert((int)QuitDiscard == 0 && (int)QuitSave == 1 && (int)Continue == 2,
+              "CommandResult keeps its numbers");
+
 const Defs kPathOnly = {"PATH=C:\\DOS"};
 const Defs kPathTemp = {"PATH=C:\\DOS", "TEMP=C:\\TMP"};
 
-// The definitions of the block's local copy, in list order.
-Defs copyOf(const EnvBlock& block)
-{
-    Defs defs;
-    for (const char* p = block.entries(); *p; p += std::string(p).size() + 1)
-        defs.push_back(p);
-    return defs;
-}
+// askConsole keeps its answer for the rest of the run, across tests: every
+// test here starts from the answer of a run with both handles redirected,
+// whatever test ran before it.
+struct RedirectedConsole {
+    RedirectedConsole()
+    {
+        SimDos dos;
+        askConsole();
+    }
+};
 
 // What showHelp writes, captured on a machine of its own.
 std::string helpOutput()
@@ -47,7 +57,9 @@ struct CommandCase {
 
 PRINT_CASE_AS_WHY(CommandCase)
 
-class Command : public testing::TestWithParam<CommandCase> {};
+class Command : public testing::TestWithParam<CommandCase> {
+    RedirectedConsole console_;
+};
 
 TEST_P(Command, HasItsEffect)
 {
@@ -62,7 +74,7 @@ TEST_P(Command, HasItsEffect)
     EXPECT_EQ(interpretCommand(&block, &line[0]), c.result) << c.why;
     EXPECT_EQ(dos.out, c.out == "<help>" ? helpOutput() : c.out) << c.why;
     EXPECT_EQ(dos.err, "") << c.why;
-    EXPECT_EQ(copyOf(block), c.after) << c.why;
+    EXPECT_EQ(definitionsOf(block), c.after) << c.why;
     EXPECT_TRUE(dos.writes.empty()) << c.why;  // only "save" reaches DOS memory
     EXPECT_EQ(dos.keyWaits(), 0) << c.why;
 }
@@ -224,7 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A new definition that does not fit into the block.
-TEST(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
+class CommandFit : public testing::Test {
+    RedirectedConsole console_;
+};
+
+TEST_F(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
 {
     SimDos dos;
     buildArena(dos, kPathOnly, 32);  // 20 bytes free
@@ -232,16 +248,20 @@ TEST(CommandFit, AssignmentThatDoesNotFitShowsWhatIsStored)
     char tooLong[] = "PATH=C:\\DOS;C:\\BIN;C:\\UTIL;C:\\X";
     EXPECT_EQ(interpretCommand(&block, tooLong), Continue);
     EXPECT_EQ(dos.out, "PATH=C:\\DOS\r\n");
-    EXPECT_EQ(copyOf(block), kPathOnly);
+    EXPECT_EQ(definitionsOf(block), kPathOnly);
 
     dos.out.clear();
     char newName[] = "TEMP=C:\\TEMP\\FILES\\X";
     EXPECT_EQ(interpretCommand(&block, newName), Continue);
     EXPECT_EQ(dos.out, "");
-    EXPECT_EQ(copyOf(block), kPathOnly);
+    EXPECT_EQ(definitionsOf(block), kPathOnly);
 }
 
-TEST(CommandSave, WritesTheWholeBlockAtOnce)
+class CommandSave : public testing::Test {
+    RedirectedConsole console_;
+};
+
+TEST_F(CommandSave, WritesTheWholeBlockAtOnce)
 {
     SimDos dos;
     Arena arena = buildArena(dos, kPathOnly, 64);
@@ -270,7 +290,9 @@ struct CutCase {
 
 PRINT_CASE_AS_WHY(CutCase)
 
-class CommandCut : public testing::TestWithParam<CutCase> {};
+class CommandCut : public testing::TestWithParam<CutCase> {
+    RedirectedConsole console_;
+};
 
 TEST_P(CommandCut, KeepsTheWorkingBufferLimit)
 {
@@ -281,7 +303,7 @@ TEST_P(CommandCut, KeepsTheWorkingBufferLimit)
     std::string line = c.line;
     EXPECT_EQ(interpretCommand(&block, &line[0]), Continue) << c.why;
     EXPECT_EQ(dos.out, "") << c.why;
-    EXPECT_EQ(copyOf(block), c.after) << c.why;
+    EXPECT_EQ(definitionsOf(block), c.after) << c.why;
 }
 
 std::string a(size_t n) { return std::string(n, 'a'); }

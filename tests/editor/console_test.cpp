@@ -11,31 +11,12 @@
 
 namespace {
 
-// The bytes of a hex dump such as "81 60".
-std::string bytes(const char* hex)
-{
-    std::string s;
-    for (const char* p = hex; *p;) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        s += (char)std::stoi(std::string(p, 2), nullptr, 16);
-        p += 2;
-    }
-    return s;
-}
-
 TEST(Banner, IsTwoLinesOnTheErrorStream)
 {
     SimDos dos;
     showBanner();
     EXPECT_EQ(dos.out, "");
     EXPECT_EQ(dos.err, kBannerBytes);
-    // 某うぇあ／某つ〜る, the wave dash as 81 60 and the slash as 81 5E.
-    EXPECT_EQ(dos.err, "Kalvex Ver.0.31\r\nThis program is " +
-                           bytes("96 5E 82 A4 82 A5 82 A0 81 5E 96 5E 82 C2 81 60 82 E9") +
-                           " :-).\r\n");
 }
 
 TEST(Help, IsNineteenLinesAndAnEmptyOneOnStandardOutput)
@@ -44,12 +25,6 @@ TEST(Help, IsNineteenLinesAndAnEmptyOneOnStandardOutput)
     showHelp();
     EXPECT_EQ(dos.err, "");
     EXPECT_EQ(dos.out, kHelpBytes);
-    // First line, and the parenthesised line with its full-width brackets.
-    std::string opening =
-        "Kalvex : " + bytes("8A C2 8B AB 95 CF 90 94 91 80 8D EC 83 63 81 5B 83 8B") + "\r\n" +
-        bytes("8E 67 97 70 96 40") + "\r\n";
-    EXPECT_EQ(dos.out.substr(0, opening.size()), opening);
-    EXPECT_NE(dos.out.find("\t\t\t" + bytes("81 69 8E 77 92 E8")), std::string::npos);
     int lines = 0;
     for (size_t p = dos.out.find("\r\n"); p != std::string::npos; p = dos.out.find("\r\n", p + 2))
         ++lines;

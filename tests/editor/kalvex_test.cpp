@@ -27,13 +27,47 @@ struct RunCase {
     const char* why;
     std::vector<std::string> args;
     std::string input;  // redirected standard input
-    int exitCode;
+    int exitCode = 0;
     std::string out;
     std::string err;
-    Target target;  // the block the run works on
-    bool saved;     // the target block written back, whole
-    Defs after;     // the target block in DOS memory afterwards
+    Target target = kParent;  // the block the run works on
+    bool saved = false;       // the target block written back, whole
+    Defs after;               // the target block in DOS memory afterwards
+
+    // The builders of a row, one part each.
+    RunCase reading(const std::string& in) const { return with(&RunCase::input, in); }
+    RunCase exits(int code) const { return with(&RunCase::exitCode, code); }
+    RunCase shows(const std::string& o) const { return with(&RunCase::out, o); }
+    RunCase reports(const std::string& e) const { return with(&RunCase::err, e); }
+    RunCase saves(Target t, const Defs& defs) const
+    {
+        RunCase c = with(&RunCase::target, t);
+        c.saved = true;
+        c.after = defs;
+        return c;
+    }
+    RunCase savesNothing(Target t = kParent) const { return with(&RunCase::target, t); }
+
+private:
+    template <typename T>
+    RunCase with(T RunCase::*field, const T& value) const
+    {
+        RunCase c = *this;
+        c.*field = value;
+        return c;
+    }
 };
+
+// A run of Kalvex with these arguments: exit code 0, nothing written to
+// either stream, nothing saved, the parent's block the target, until the
+// builders say otherwise.
+RunCase run(const char* why, const std::vector<std::string>& args)
+{
+    RunCase c;
+    c.why = why;
+    c.args = args;
+    return c;
+}
 
 PRINT_CASE_AS_WHY(RunCase)
 
@@ -98,7 +132,12 @@ Defs rootWith(const std::string& d)
 
 RunCase help(const char* why, std::vector<std::string> args)
 {
-    return RunCase{why, args, "A=1\n", 1, kHelpRun, kBannerRun, kParent, false, {}};
+    return run(why, args)
+        .reading("A=1\n")
+        .exits(1)
+        .shows(kHelpRun)
+        .reports(kBannerRun)
+        .savesNothing();
 }
 
 INSTANTIATE_TEST_SUITE_P(Help, Program,
@@ -113,299 +152,129 @@ INSTANTIATE_TEST_SUITE_P(Help, Program,
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Program,
     testing::Values(
-        RunCase{"-e A=1 stores, shows and saves",
-                {"-e", "A=1"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kParent,
-                true,
-                parentWith("A=1")},
-        RunCase{"-e -root A=1 is -root -e A=1",
-                {"-e", "-root", "A=1"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kRoot,
-                true,
-                rootWith("A=1")},
-        RunCase{"-root -e A=1",
-                {"-root", "-e", "A=1"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kRoot,
-                true,
-                rootWith("A=1")},
-        RunCase{"/root and /e",
-                {"/root", "/e", "path+=;C:\\BIN"},
-                "",
-                0,
-                "",
-                "",
-                kRoot,
-                true,
-                {"COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\;C:\\BIN"}},
-        RunCase{"-quiet changes nothing",
-                {"-quiet", "-e", "A=1"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kParent,
-                true,
-                parentWith("A=1")},
-        RunCase{"-e -root has no command", {"-e", "-root"}, "", 1, "", kMissing, kRoot, false, {}},
-        RunCase{"-e /root has no command", {"-e", "/root"}, "", 1, "", kMissing, kRoot, false, {}},
-        RunCase{
-            "-e -quiet has no command", {"-e", "-quiet"}, "", 1, "", kMissing, kParent, false, {}},
-        RunCase{"-e alone", {"-e"}, "A=1\n", 1, "", kMissing, kParent, false, {}},
-        RunCase{"-e ? shows the help without banner, then saves",
-                {"-e", "?"},
-                "",
-                0,
-                kHelpRun,
-                "",
-                kParent,
-                true,
-                kParentStart},
-        RunCase{"-e -e executes -e, which is ignored",
-                {"-e", "-e"},
-                "",
-                0,
-                "",
-                "",
-                kParent,
-                true,
-                kParentStart},
-        RunCase{"only one command per -e",
-                {"-e", "A=1", "B=2"},
-                "",
-                0,
-                "A=1\r\n",
-                unknown("B=2"),
-                kParent,
-                true,
-                parentWith("A=1")},
-        RunCase{"a second -e",
-                {"-e", "A=1", "-e", "B=2"},
-                "",
-                0,
-                "A=1\r\nB=2\r\n",
-                "",
-                kParent,
-                true,
-                {"PATH=C:\\DOS", "PROMPT=$P$G", "A=1", "B=2"}},
-        RunCase{"a trailing -e discards the edits",
-                {"-e", "A=1", "-e"},
-                "",
-                1,
-                "A=1\r\n",
-                kMissing,
-                kParent,
-                false,
-                {}},
-        RunCase{"q! ends pass 3 before the trailing -e",
-                {"-e", "A=1", "-e", "q!", "-e"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kParent,
-                false,
-                {}},
-        RunCase{"bye ends pass 3: A=1 is neither run nor reported",
-                {"-e", "bye", "A=1"},
-                "",
-                0,
-                "",
-                "",
-                kParent,
-                true,
-                kParentStart},
-        RunCase{"save then q! keeps what save wrote",
-                {"-e", "A=1", "-e", "save", "-e", "B=2", "-e", "q!"},
-                "",
-                0,
-                "A=1\r\nB=2\r\n",
-                "",
-                kParent,
-                true,
-                parentWith("A=1")},
-        RunCase{"an empty argument before the command is skipped",
-                {"-e", "", "A=1"},
-                "",
-                0,
-                "A=1\r\n",
-                "",
-                kParent,
-                true,
-                parentWith("A=1")},
-        RunCase{"no standard input is read with -e",
-                {"-e", "A=1"},
-                "B=2\n",
-                0,
-                "A=1\r\n",
-                "",
-                kParent,
-                true,
-                parentWith("A=1")}),
+        run("-e A=1 stores, shows and saves", {"-e", "A=1"})
+            .shows("A=1\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("-e -root A=1 is -root -e A=1", {"-e", "-root", "A=1"})
+            .shows("A=1\r\n")
+            .saves(kRoot, rootWith("A=1")),
+        run("-root -e A=1", {"-root", "-e", "A=1"}).shows("A=1\r\n").saves(kRoot, rootWith("A=1")),
+        run("/root and /e", {"/root", "/e", "path+=;C:\\BIN"})
+            .saves(kRoot, {"COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\;C:\\BIN"}),
+        run("-quiet changes nothing", {"-quiet", "-e", "A=1"})
+            .shows("A=1\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("-e -root has no command", {"-e", "-root"})
+            .exits(1)
+            .reports(kMissing)
+            .savesNothing(kRoot),
+        run("-e /root has no command", {"-e", "/root"})
+            .exits(1)
+            .reports(kMissing)
+            .savesNothing(kRoot),
+        run("-e -quiet has no command", {"-e", "-quiet"}).exits(1).reports(kMissing).savesNothing(),
+        run("-e alone", {"-e"}).reading("A=1\n").exits(1).reports(kMissing).savesNothing(),
+        run("-e ? shows the help without banner, then saves", {"-e", "?"})
+            .shows(kHelpRun)
+            .saves(kParent, kParentStart),
+        run("-e -e executes -e, which is ignored", {"-e", "-e"}).saves(kParent, kParentStart),
+        run("only one command per -e", {"-e", "A=1", "B=2"})
+            .shows("A=1\r\n")
+            .reports(unknown("B=2"))
+            .saves(kParent, parentWith("A=1")),
+        run("a second -e", {"-e", "A=1", "-e", "B=2"})
+            .shows("A=1\r\nB=2\r\n")
+            .saves(kParent, {"PATH=C:\\DOS", "PROMPT=$P$G", "A=1", "B=2"}),
+        run("a trailing -e discards the edits", {"-e", "A=1", "-e"})
+            .exits(1)
+            .shows("A=1\r\n")
+            .reports(kMissing)
+            .savesNothing(),
+        run("q! ends pass 3 before the trailing -e", {"-e", "A=1", "-e", "q!", "-e"})
+            .shows("A=1\r\n")
+            .savesNothing(),
+        run("bye ends pass 3: A=1 is neither run nor reported", {"-e", "bye", "A=1"})
+            .saves(kParent, kParentStart),
+        run("save then q! keeps what save wrote",
+            {"-e", "A=1", "-e", "save", "-e", "B=2", "-e", "q!"})
+            .shows("A=1\r\nB=2\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("an empty argument before the command is skipped", {"-e", "", "A=1"})
+            .shows("A=1\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("no standard input is read with -e", {"-e", "A=1"})
+            .reading("B=2\n")
+            .shows("A=1\r\n")
+            .saves(kParent, parentWith("A=1"))),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Program,
-    testing::Values(RunCase{"A=1 without -e is an unknown option, then input is read",
-                            {"A=1"},
-                            "",
-                            0,
-                            "",
-                            unknown("A=1"),
-                            kParent,
-                            true,
-                            kParentStart},
-                    RunCase{"case counts: -E, -ROOT, -Quiet are unknown; the parent is the target",
-                            {"-E", "-ROOT", "-Quiet"},
-                            "B=2\n",
-                            0,
-                            "B=2\r\n",
-                            unknown("-E") + unknown("-ROOT") + unknown("-Quiet"),
-                            kParent,
-                            true,
-                            parentWith("B=2")},
-                    RunCase{"a lone - or / is no help switch",
-                            {"-", "/"},
-                            "",
-                            0,
-                            "",
-                            unknown("-") + unknown("/"),
-                            kParent,
-                            true,
-                            kParentStart},
-                    RunCase{"-hh and -help are no help switches",
-                            {"-hh", "-help"},
-                            "",
-                            0,
-                            "",
-                            unknown("-hh") + unknown("-help"),
-                            kParent,
-                            true,
-                            kParentStart},
-                    RunCase{"empty arguments are skipped",
-                            {"", "-root", ""},
-                            "",
-                            0,
-                            "",
-                            "",
-                            kRoot,
-                            true,
-                            kRootStart}),
+    testing::Values(
+        run("A=1 without -e is an unknown option, then input is read", {"A=1"})
+            .reports(unknown("A=1"))
+            .saves(kParent, kParentStart),
+        run("case counts: -E, -ROOT, -Quiet are unknown; the parent is the target",
+            {"-E", "-ROOT", "-Quiet"})
+            .reading("B=2\n")
+            .shows("B=2\r\n")
+            .reports(unknown("-E") + unknown("-ROOT") + unknown("-Quiet"))
+            .saves(kParent, parentWith("B=2")),
+        run("a lone - or / is no help switch", {"-", "/"})
+            .reports(unknown("-") + unknown("/"))
+            .saves(kParent, kParentStart),
+        run("-hh and -help are no help switches", {"-hh", "-help"})
+            .reports(unknown("-hh") + unknown("-help"))
+            .saves(kParent, kParentStart),
+        run("empty arguments are skipped", {"", "-root", ""}).saves(kRoot, kRootStart)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Program,
-    testing::Values(RunCase{"empty input writes the unchanged block back",
-                            {},
-                            "",
-                            0,
-                            "",
-                            "",
-                            kParent,
-                            true,
-                            kParentStart},
-                    RunCase{"every line is a command; no hint, no prompt",
-                            {},
-                            "A=1\npath?\n??\n",
-                            0,
-                            "A=1\r\nPATH=C:\\DOS\r\nPATH=C:\\DOS\r\nPROMPT=$P$G\r\nA=1\r\n",
-                            "",
-                            kParent,
-                            true,
-                            parentWith("A=1")},
-                    RunCase{"CR LF line ends give the same commands",
-                            {},
-                            "A=1\r\npath?\r\n",
-                            0,
-                            "A=1\r\nPATH=C:\\DOS\r\n",
-                            "",
-                            kParent,
-                            true,
-                            parentWith("A=1")},
-                    RunCase{"a last line without line feed",
-                            {"-root"},
-                            "A=1\nB=2",
-                            0,
-                            "A=1\r\nB=2\r\n",
-                            "",
-                            kRoot,
-                            true,
-                            {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM", "A=1", "B=2"}},
-                    RunCase{"q! discards and ends the loop",
-                            {},
-                            "A=1\nq!\nB=2\n",
-                            0,
-                            "A=1\r\n",
-                            "",
-                            kParent,
-                            false,
-                            {}},
-                    RunCase{"bye saves and ends the loop",
-                            {},
-                            "A=1\nBYE\nB=2\n",
-                            0,
-                            "A=1\r\n",
-                            "",
-                            kParent,
-                            true,
-                            parentWith("A=1")},
-                    RunCase{"save, then q!",
-                            {},
-                            "A=1\nsave\nB=2\nq!\n",
-                            0,
-                            "A=1\r\nB=2\r\n",
-                            "",
-                            kParent,
-                            true,
-                            parentWith("A=1")},
-                    RunCase{"1Ah ends input; its line still runs",
-                            {},
-                            "A=1\nB=2\x1A"
-                            "C=3\n",
-                            0,
-                            "A=1\r\nB=2\r\n",
-                            "",
-                            kParent,
-                            true,
-                            {"PATH=C:\\DOS", "PROMPT=$P$G", "A=1", "B=2"}},
-                    RunCase{"a line of 511 bytes runs",
-                            {"-root"},
-                            "B=" + std::string(509, 'y') + "\n",
-                            0,
-                            "B=" + std::string(509, 'y') + "\r\n",
-                            "",
-                            kRoot,
-                            true,
-                            rootWith("B=" + std::string(509, 'y'))},
-                    RunCase{"a longer line is skipped whole, with one message",
-                            {"-root"},
-                            "B=" + std::string(510, 'y') + "\nA=1\n",
-                            0,
-                            "A=1\r\n",
-                            kLineTooLongBytes,
-                            kRoot,
-                            true,
-                            rootWith("A=1")},
-                    RunCase{"a long q! line does not quit",
-                            {},
-                            std::string(600, ' ') + "q!\nA=1\n",
-                            0,
-                            "A=1\r\n",
-                            kLineTooLongBytes,
-                            kParent,
-                            true,
-                            parentWith("A=1")}),
+    testing::Values(
+        run("empty input writes the unchanged block back", {}).saves(kParent, kParentStart),
+        run("every line is a command; no hint, no prompt", {})
+            .reading("A=1\npath?\n??\n")
+            .shows("A=1\r\nPATH=C:\\DOS\r\nPATH=C:\\DOS\r\nPROMPT=$P$G\r\nA=1\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("CR LF line ends give the same commands", {})
+            .reading("A=1\r\npath?\r\n")
+            .shows("A=1\r\nPATH=C:\\DOS\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("a last line without line feed", {"-root"})
+            .reading("A=1\nB=2")
+            .shows("A=1\r\nB=2\r\n")
+            .saves(kRoot, {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM", "A=1", "B=2"}),
+        run("q! discards and ends the loop", {})
+            .reading("A=1\nq!\nB=2\n")
+            .shows("A=1\r\n")
+            .savesNothing(),
+        run("bye saves and ends the loop", {})
+            .reading("A=1\nBYE\nB=2\n")
+            .shows("A=1\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("save, then q!", {})
+            .reading("A=1\nsave\nB=2\nq!\n")
+            .shows("A=1\r\nB=2\r\n")
+            .saves(kParent, parentWith("A=1")),
+        run("1Ah ends input; its line still runs", {})
+            .reading("A=1\nB=2\x1A" "C=3\n")
+            .shows("A=1\r\nB=2\r\n")
+            .saves(kParent, {"PATH=C:\\DOS", "PROMPT=$P$G", "A=1", "B=2"}),
+        run("a line of 511 bytes runs", {"-root"})
+            .reading("B=" + std::string(509, 'y') + "\n")
+            .shows("B=" + std::string(509, 'y') + "\r\n")
+            .saves(kRoot, rootWith("B=" + std::string(509, 'y'))),
+        run("a longer line is skipped whole, with one message", {"-root"})
+            .reading("B=" + std::string(510, 'y') + "\nA=1\n")
+            .shows("A=1\r\n")
+            .reports(kLineTooLongBytes)
+            .saves(kRoot, rootWith("A=1")),
+        run("a long q! line does not quit", {})
+            .reading(std::string(600, ' ') + "q!\nA=1\n")
+            .shows("A=1\r\n")
+            .reports(kLineTooLongBytes)
+            .saves(kParent, parentWith("A=1"))),
     CaseName());
 
 // The environment block cannot be used: a message, no write, exit code 2.
@@ -429,9 +298,9 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
     SimDos dos;
     Arena arena = buildSecondaryArena(dos, kRootStart, kParentStart);
     if (c.damageMcb)
-        dos.byteAt((Segment)(arena.parentEnv - 1), 0) = 0;
+        dos.setMcbSignature((Segment)(arena.parentEnv - 1), 0);
     if (c.owner != kTheShell)
-        dos.pokeWord((Segment)(arena.parentEnv - 1), 1, c.owner == kNobody ? 0 : arena.programPsp);
+        dos.setMcbOwner((Segment)(arena.parentEnv - 1), c.owner == kNobody ? 0 : arena.programPsp);
     dos.failAllocationsAfter(c.allocations);
     dos.setInput("A=1\n");
 
@@ -445,12 +314,13 @@ TEST_P(Unusable, EndsWithoutTouchingDosMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unusable,
-    testing::Values(UnusableCase{"no memory for the object", {}, 0, false, kTheShell},
-                    UnusableCase{"no memory for the copy", {"-e", "A=1"}, 1, false, kTheShell},
-                    UnusableCase{
-                        "no MCB in front of the parent's block", {"-x", "-e", "A=1"}, -1, true, kTheShell},
-                    UnusableCase{"the parent's block is free memory", {"-e", "A=1"}, -1, false, kNobody},
-                    UnusableCase{"the parent's block is the program's", {}, -1, false, kTheProgram}),
+    testing::Values(
+        UnusableCase{"no memory for the object", {}, 0, false, kTheShell},
+        UnusableCase{"no memory for the copy", {"-e", "A=1"}, 1, false, kTheShell},
+        UnusableCase{"no MCB in front of the parent's block", {"-x", "-e", "A=1"}, -1, true,
+                     kTheShell},
+        UnusableCase{"the parent's block is free memory", {"-e", "A=1"}, -1, false, kNobody},
+        UnusableCase{"the parent's block is the program's", {}, -1, false, kTheProgram}),
     CaseName());
 
 TEST(UnusableHelp, HelpNeedsNoBlock)

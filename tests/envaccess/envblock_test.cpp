@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "envaccess/locate.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
+#include "tests/definitions.h"
 
 namespace {
 
@@ -29,13 +29,7 @@ struct Loaded {
         block = new ParentEnvBlock;
     }
     ~Loaded() { delete block; }
-    Defs list() const
-    {
-        Defs d;
-        for (const char* p = block->entries(); *p; p += strlen(p) + 1)
-            d.push_back(p);
-        return d;
-    }
+    Defs list() const { return definitionsOf(*block); }
 };
 
 TEST(EnvBlockLoad, CopiesTheBlockAndWritesNothing)
@@ -136,25 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EnvBlockUnusable,
     testing::Values(
         UnusableCase{"parent field 0",
-                     [](SimDos& d, const Arena& a) { d.pokeWord(a.programPsp, kPspParent, 0); }},
+                     [](SimDos& d, const Arena& a) { d.setPspParent(a.programPsp, 0); }},
         UnusableCase{"no environment and the parent's block is the last",
                      [](SimDos& d, const Arena& a) {
-                         d.pokeWord(a.rootPsp, kPspEnvironment, 0);
-                         d.byteAt((Segment)(a.rootPsp - 1), 0) = kMcbLast;
+                         d.setPspEnvironment(a.rootPsp, 0);
+                         d.setMcbSignature((Segment)(a.rootPsp - 1), SimDos::kLast);
                      }},
         UnusableCase{"no MCB signature in front of the block",
-                     [](SimDos& d, const Arena& a) { d.byteAt((Segment)(a.rootEnv - 1), 0) = 'X'; }},
+                     [](SimDos& d, const Arena& a) { d.setMcbSignature((Segment)(a.rootEnv - 1), 'X'); }},
         UnusableCase{"the MCB records 0 paragraphs",
-                     [](SimDos& d, const Arena& a) { d.pokeWord((Segment)(a.rootEnv - 1), kMcbSize, 0); }},
+                     [](SimDos& d, const Arena& a) { d.setMcbParagraphs((Segment)(a.rootEnv - 1), 0); }},
         UnusableCase{"the MCB records 4096 paragraphs",
                      [](SimDos& d, const Arena& a) {
-                         d.pokeWord((Segment)(a.rootEnv - 1), kMcbSize, 4096);
+                         d.setMcbParagraphs((Segment)(a.rootEnv - 1), 4096);
                      }},
         UnusableCase{"the block is free memory",
-                     [](SimDos& d, const Arena& a) { d.pokeWord((Segment)(a.rootEnv - 1), kMcbOwner, 0); }},
+                     [](SimDos& d, const Arena& a) { d.setMcbOwner((Segment)(a.rootEnv - 1), 0); }},
         UnusableCase{"the block belongs to another program",
                      [](SimDos& d, const Arena& a) {
-                         d.pokeWord((Segment)(a.rootEnv - 1), kMcbOwner, a.programPsp);
+                         d.setMcbOwner((Segment)(a.rootEnv - 1), a.programPsp);
                      }},
         UnusableCase{"no memory for the copy", [](SimDos& d, const Arena&) { d.failAllocationsAfter(1); }},
         UnusableCase{"no memory for the object", [](SimDos& d, const Arena&) { d.failAllocationsAfter(0); }}), CaseName());
@@ -163,7 +157,7 @@ TEST(EnvBlockLoad, TakesTheLargestSizeThatFits16Bits)
 {
     SimDos dos;
     Arena a = buildArena(dos, {"PATH=C:\\DOS"}, 64);
-    dos.pokeWord((Segment)(a.rootEnv - 1), kMcbSize, 4095);
+    dos.setMcbParagraphs((Segment)(a.rootEnv - 1), 4095);
     EnvBlock* block = new ParentEnvBlock;
     EXPECT_TRUE(block->usable());
     EXPECT_EQ(block->size, 65520);

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"handlers past a damaged block lead nowhere",
                    [](SimDos& dos) {
                        twoShells(dos);
-                       dos.byteAt(0x0120, 0) = 'X';  // loading refuses this block
+                       dos.setMcbSignature(0x0120, 'X');  // loading refuses this block
                    },
                    0x0121, 0x0121}), CaseName());
 

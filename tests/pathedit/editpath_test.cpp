@@ -40,16 +40,50 @@ struct Edit {
     EnvBlock* block;
 };
 
-struct Example {
+// The builders that both tables share: each returns the case with one part
+// changed.
+template <typename Case>
+struct EditBuilders {
+    Case forced() const { return with(&Case::force, true); }
+    // Standard output, before the line-feed rule.
+    Case shows(const std::string& out) const { return with(&Case::out, out); }
+
+protected:
+    template <typename T>
+    Case with(T Case::*field, const T& value) const
+    {
+        Case c = static_cast<const Case&>(*this);
+        c.*field = value;
+        return c;
+    }
+};
+
+struct Example : EditBuilders<Example> {
+    const char* why;
     std::string stored;
     JobMode mode;
     std::string pathname;
     bool force;
     std::string after;
     std::string out;
-    const char* why;
+
+    Example gives(const std::string& definition) const { return with(&Example::after, definition); }
 };
 PRINT_CASE_AS_WHY(Example)
+
+// An edit of the PATH definition stored between two others, without force
+// and with nothing on standard output, until the builders say otherwise.
+Example example(const char* why, const std::string& stored, JobMode mode,
+                const std::string& pathname)
+{
+    Example e;
+    e.why = why;
+    e.stored = stored;
+    e.mode = mode;
+    e.pathname = pathname;
+    e.force = false;
+    return e;
+}
 
 class EditPathExample : public testing::TestWithParam<Example> {};
 
@@ -65,48 +99,49 @@ TEST_P(EditPathExample, StoresTheEditedPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, EditPathExample, testing::ValuesIn(std::vector<Example>{
-    {"PATH=C:\\DOS;C:\\BIN", Insert, "C:\\UTIL", false,
-     "PATH=C:\\UTIL;C:\\DOS;C:\\BIN", "", "insert in front"},
-    {"PATH=C:\\DOS;C:\\BIN", Append, "C:\\UTIL", false,
-     "PATH=C:\\DOS;C:\\BIN;C:\\UTIL", "", "append at the end"},
-    {"PATH=C:\\DOS;C:\\BIN", Delete, "C:\\DOS", false,
-     "PATH=C:\\BIN", "", "delete the first"},
-    {"PATH=C:\\DOS;C:\\BIN", Delete, "C:\\BIN", false,
-     "PATH=C:\\DOS", "", "delete the last"},
-    {"PATH=C:\\DOS;C:\\BIN", Delete, "C:\\UTIL", false,
-     "PATH=C:\\DOS;C:\\BIN", "", "delete an absent one"},
-    {"PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN", false,
-     "PATH=C:\\DOS;C:\\BIN", texts::qorin::alreadyExists("C:\\BIN"), "a duplicate is reported"},
-    {"PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN", true,
-     "PATH=C:\\BIN;C:\\DOS", "", "force moves to the front"},
-    {"PATH=C:\\DOS;C:\\BIN", Append, "C:\\DOS", true,
-     "PATH=C:\\BIN;C:\\DOS", "", "force moves to the end"},
-    {"PATH=C:\\A;C:\\B;C:\\C", Append, "C:\\B", true,
-     "PATH=C:\\A;C:\\C;C:\\B", "", "force moves from the middle"},
-    {"PATH=", Insert, "C:\\BIN", false,
-     "PATH=C:\\BIN;", "", "insert into an empty value"},
-    {"PATH=", Append, "C:\\BIN", false,
-     "PATH=;C:\\BIN", "", "append to an empty value"},
-    {"PATH=C:\\BIN", Insert, "C:\\BIN", true,
-     "PATH=C:\\BIN;", "", "force on the only element, insert"},
-    {"PATH=C:\\BIN", Append, "C:\\BIN", true,
-     "PATH=;C:\\BIN", "", "force on the only element, append"},
-    {"PATH=C:\\DOS;", Append, "C:\\BIN", false,
-     "PATH=C:\\DOS;C:\\BIN", "", "append after a trailing separator"},
-    {"PATH=C:\\DOS", Insert, "C:\\BIN;", false,
-     "PATH=C:\\BIN;C:\\DOS", "", "insert a pathname ending in a separator"},
-    {"PATH=C:\\A;C:\\B;;;C:\\C", Delete, "C:\\B", false,
-     "PATH=C:\\A;C:\\C", "", "delete with a run of separators behind"},
-    {"PATH=C:\\A;;C:\\B;C:\\C", Delete, "C:\\B", false,
-     "PATH=C:\\A;;C:\\C", "", "separators in front stay"},
-    {"PATH=C:\\A;C:\\B;", Delete, "C:\\B", false,
-     "PATH=C:\\A", "", "a trailing separator goes"},
-    {"path=c:\\dos;c:\\bin", Delete, "C:\\DOS", false,
-     "PATH=c:\\bin", "", "lower-case name and value"},
-    {"PATH=C:\\TOOLS\\BIN;C:\\BIN", Delete, "\\BIN", false,
-     "PATH=C:\\TOOLS\\BIN;C:\\BIN", "", "no match at the end of an element"},
-    {"PATH=C:\\BIN\\X;C:\\BIN", Delete, "C:\\BIN", false,
-     "PATH=C:\\BIN\\X", "", "no match at the start of an element"},
+    example("insert in front", "PATH=C:\\DOS;C:\\BIN", Insert, "C:\\UTIL")
+        .gives("PATH=C:\\UTIL;C:\\DOS;C:\\BIN"),
+    example("append at the end", "PATH=C:\\DOS;C:\\BIN", Append, "C:\\UTIL")
+        .gives("PATH=C:\\DOS;C:\\BIN;C:\\UTIL"),
+    example("delete the first", "PATH=C:\\DOS;C:\\BIN", Delete, "C:\\DOS").gives("PATH=C:\\BIN"),
+    example("delete the last", "PATH=C:\\DOS;C:\\BIN", Delete, "C:\\BIN").gives("PATH=C:\\DOS"),
+    example("delete an absent one", "PATH=C:\\DOS;C:\\BIN", Delete, "C:\\UTIL")
+        .gives("PATH=C:\\DOS;C:\\BIN"),
+    example("a duplicate is reported", "PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN")
+        .gives("PATH=C:\\DOS;C:\\BIN")
+        .shows(texts::qorin::alreadyExists("C:\\BIN")),
+    example("force moves to the front", "PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN")
+        .forced()
+        .gives("PATH=C:\\BIN;C:\\DOS"),
+    example("force moves to the end", "PATH=C:\\DOS;C:\\BIN", Append, "C:\\DOS")
+        .forced()
+        .gives("PATH=C:\\BIN;C:\\DOS"),
+    example("force moves from the middle", "PATH=C:\\A;C:\\B;C:\\C", Append, "C:\\B")
+        .forced()
+        .gives("PATH=C:\\A;C:\\C;C:\\B"),
+    example("insert into an empty value", "PATH=", Insert, "C:\\BIN").gives("PATH=C:\\BIN;"),
+    example("append to an empty value", "PATH=", Append, "C:\\BIN").gives("PATH=;C:\\BIN"),
+    example("force on the only element, insert", "PATH=C:\\BIN", Insert, "C:\\BIN")
+        .forced()
+        .gives("PATH=C:\\BIN;"),
+    example("force on the only element, append", "PATH=C:\\BIN", Append, "C:\\BIN")
+        .forced()
+        .gives("PATH=;C:\\BIN"),
+    example("append after a trailing separator", "PATH=C:\\DOS;", Append, "C:\\BIN")
+        .gives("PATH=C:\\DOS;C:\\BIN"),
+    example("insert a pathname ending in a separator", "PATH=C:\\DOS", Insert, "C:\\BIN;")
+        .gives("PATH=C:\\BIN;C:\\DOS"),
+    example("delete with a run of separators behind", "PATH=C:\\A;C:\\B;;;C:\\C", Delete, "C:\\B")
+        .gives("PATH=C:\\A;C:\\C"),
+    example("separators in front stay", "PATH=C:\\A;;C:\\B;C:\\C", Delete, "C:\\B")
+        .gives("PATH=C:\\A;;C:\\C"),
+    example("a trailing separator goes", "PATH=C:\\A;C:\\B;", Delete, "C:\\B").gives("PATH=C:\\A"),
+    example("lower-case name and value", "path=c:\\dos;c:\\bin", Delete, "C:\\DOS")
+        .gives("PATH=c:\\bin"),
+    example("no match at the end of an element", "PATH=C:\\TOOLS\\BIN;C:\\BIN", Delete, "\\BIN")
+        .gives("PATH=C:\\TOOLS\\BIN;C:\\BIN"),
+    example("no match at the start of an element", "PATH=C:\\BIN\\X;C:\\BIN", Delete, "C:\\BIN")
+        .gives("PATH=C:\\BIN\\X"),
 }), CaseName());
 
 // A definition of `length` characters whose value ends in `last`.
@@ -132,7 +167,8 @@ std::string manyElements(int count, int skip = -1)
     return "PATH=" + value;
 }
 
-struct EdgeCase {
+struct EdgeCase : EditBuilders<EdgeCase> {
+    const char* why;
     Defs defs;
     uint16_t bytes;
     JobMode mode;
@@ -142,8 +178,31 @@ struct EdgeCase {
     Defs after;  // empty: as before
     std::string out;
     std::string err;
-    const char* why;
+
+    EdgeCase inBlockOf(uint16_t n) const { return with(&EdgeCase::bytes, n); }
+    EdgeCase gives(const Defs& definitions) const { return with(&EdgeCase::after, definitions); }
+    // Abort with this message, before the line-feed rule; nothing stored.
+    EdgeCase aborts(const std::string& message) const
+    {
+        return with(&EdgeCase::result, EditResult::Abort).with(&EdgeCase::err, message);
+    }
 };
+
+// One edit of a block of 1088 bytes that holds defs, without force: done,
+// the definitions as before, nothing on either stream, until the builders
+// say otherwise.
+EdgeCase edge(const char* why, const Defs& defs, JobMode mode, const std::string& pathname)
+{
+    EdgeCase c;
+    c.why = why;
+    c.defs = defs;
+    c.bytes = 1088;
+    c.mode = mode;
+    c.pathname = pathname;
+    c.force = false;
+    c.result = EditResult::Continue;
+    return c;
+}
 
 PRINT_CASE_AS_WHY(EdgeCase)
 
@@ -161,45 +220,50 @@ TEST_P(EditPathEdge, StoresOrAborts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditPathEdge, testing::ValuesIn(std::vector<EdgeCase>{
-    {{kComspec}, 1088, Delete, "C:\\DOS", false, EditResult::Abort, {}, "", kNoPathMessage,
-     "no PATH: Delete"},
-    {{kComspec}, 1088, Insert, "C:\\DOS", false, EditResult::Abort, {}, "", kNoPathMessage,
-     "no PATH: Insert"},
-    {{kComspec}, 1088, Append, "C:\\DOS", true, EditResult::Abort, {}, "", kNoPathMessage,
-     "no PATH: Append"},
-    {{pathOfLength(500)}, 1088, Insert, k12, false, EditResult::Continue,
-     {"PATH=" + k12 + ";" + pathOfLength(500).substr(5)}, "", "", "500 + 12 inserted"},
-    {{pathOfLength(500)}, 1088, Append, k12, false, EditResult::Continue,
-     {pathOfLength(500) + ";" + k12}, "", "", "500 + 12 appended"},
-    {{pathOfLength(500), kComspec}, 1088, Insert, k13, false, EditResult::Abort, {}, "",
-     kTooLongMessage, "500 + 13 refused for Insert"},
-    {{pathOfLength(500)}, 1088, Append, k13, false, EditResult::Abort, {}, "", kTooLongMessage,
-     "500 + 13 refused for Append"},
-    {{pathOfLength(500, ";" + k13)}, 1088, Insert, k13, false, EditResult::Abort, {}, "",
-     kTooLongMessage, "the limit comes before the duplicate test"},
-    {{pathOfLength(500, ";" + k13)}, 1088, Delete, k13, false, EditResult::Continue,
-     {pathOfLength(486)}, "", "", "Delete has no length limit"},
-    {{manyElements(500)}, 8192, Delete, "C:\\D250", false, EditResult::Continue,
-     {manyElements(500, 250)}, "", "", "Delete inside a definition of 4004 characters"},
-    {{manyElements(500)}, 8192, Delete, "C:\\D499", false, EditResult::Continue,
-     {manyElements(499)}, "", "", "Delete at the end of a definition of 4004 characters"},
-    {{pathOfLength(33000)}, 40000, Delete, "C:\\X", false, EditResult::Abort, {}, "",
-     kTooLongMessage, "a definition beyond 16-bit offsets is not edited"},
-    {{"path=C:\\DOS", kComspec}, 1088, (JobMode)5, "C:\\DOS", false, EditResult::Continue,
-     {kComspec, "PATH=C:\\DOS"}, "", "", "another mode stores PATH again unchanged"},
-    {{"PATH=c:\\ｂｉｎ;c:\\dos"}, 1088, Delete, "C:\\ＢＩＮ", false, EditResult::Continue,
-     {"PATH=c:\\dos"}, "", "", "full-width letters match; the rest keeps its case"},
-    {{"PATH=c:\\ｂｉｎ;c:\\dos"}, 1088, Insert, "C:\\ＢＩＮ", false, EditResult::Continue, {},
-     texts::qorin::alreadyExists("C:\\ＢＩＮ"), "", "a full-width duplicate is reported"},
-    {{"PATH=C:\\ヂ;C:\\X"}, 1088, Delete, "C:\\ア", false, EditResult::Continue, {}, "", "",
-     "the second byte of ヂ is not folded"},
-    {{"PATH=C:\\TOOLS\\BIN;\\BIN"}, 1088, Delete, "\\BIN", false, EditResult::Continue,
-     {"PATH=C:\\TOOLS\\BIN"}, "", "", "a whole element after a partial occurrence"},
-    {{kComspec, "PATH=C:\\DOS"}, 64, Insert, std::string(28, 'X'), false, EditResult::Abort, {},
-     "", kNoRoomMessage, "too big for the block: the old PATH stays in place"},
-    {{kComspec, "PATH=C:\\DOS"}, 64, Insert, std::string(27, 'X'), false, EditResult::Continue,
-     {kComspec, "PATH=" + std::string(27, 'X') + ";C:\\DOS"}, "", "",
-     "an exact fit into the block"},
+    edge("no PATH: Delete", {kComspec}, Delete, "C:\\DOS").aborts(kNoPathMessage),
+    edge("no PATH: Insert", {kComspec}, Insert, "C:\\DOS").aborts(kNoPathMessage),
+    edge("no PATH: Append", {kComspec}, Append, "C:\\DOS").forced().aborts(kNoPathMessage),
+    edge("500 + 12 inserted", {pathOfLength(500)}, Insert, k12)
+        .gives({"PATH=" + k12 + ";" + pathOfLength(500).substr(5)}),
+    edge("500 + 12 appended", {pathOfLength(500)}, Append, k12)
+        .gives({pathOfLength(500) + ";" + k12}),
+    edge("500 + 13 refused for Insert", {pathOfLength(500), kComspec}, Insert, k13)
+        .aborts(kTooLongMessage),
+    edge("500 + 13 refused for Append", {pathOfLength(500)}, Append, k13).aborts(kTooLongMessage),
+    edge("the limit comes before the duplicate test", {pathOfLength(500, ";" + k13)}, Insert, k13)
+        .aborts(kTooLongMessage),
+    edge("Delete has no length limit", {pathOfLength(500, ";" + k13)}, Delete, k13)
+        .gives({pathOfLength(486)}),
+    edge("Delete inside a definition of 4004 characters", {manyElements(500)}, Delete, "C:\\D250")
+        .inBlockOf(8192)
+        .gives({manyElements(500, 250)}),
+    edge("Delete at the end of a definition of 4004 characters",
+         {manyElements(500)}, Delete, "C:\\D499")
+        .inBlockOf(8192)
+        .gives({manyElements(499)}),
+    edge("a definition beyond 16-bit offsets is not edited", {pathOfLength(33000)}, Delete, "C:\\X")
+        .inBlockOf(40000)
+        .aborts(kTooLongMessage),
+    edge("another mode stores PATH again unchanged",
+         {"path=C:\\DOS", kComspec}, (JobMode)5, "C:\\DOS")
+        .gives({kComspec, "PATH=C:\\DOS"}),
+    edge("full-width letters match; the rest keeps its case",
+         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Delete, "C:\\ＢＩＮ")
+        .gives({"PATH=c:\\dos"}),
+    edge("a full-width duplicate is reported",
+         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Insert, "C:\\ＢＩＮ")
+        .shows(texts::qorin::alreadyExists("C:\\ＢＩＮ")),
+    edge("the second byte of ヂ is not folded", {"PATH=C:\\ヂ;C:\\X"}, Delete, "C:\\ア"),
+    edge("a whole element after a partial occurrence",
+         {"PATH=C:\\TOOLS\\BIN;\\BIN"}, Delete, "\\BIN")
+        .gives({"PATH=C:\\TOOLS\\BIN"}),
+    edge("too big for the block: the old PATH stays in place",
+         {kComspec, "PATH=C:\\DOS"}, Insert, std::string(28, 'X'))
+        .inBlockOf(64)
+        .aborts(kNoRoomMessage),
+    edge("an exact fit into the block", {kComspec, "PATH=C:\\DOS"}, Insert, std::string(27, 'X'))
+        .inBlockOf(64)
+        .gives({kComspec, "PATH=" + std::string(27, 'X') + ";C:\\DOS"}),
 }), CaseName());
 
 // Insert C:\UTIL allocates only the working buffer: the search and set
@@ -242,18 +306,9 @@ TEST(EditPathMessages, MessagesAreShiftJisBytes)
         std::string pathname;
         std::string err;
     } cases[] = {
-        {{kComspec}, 1088, "C:\\X",
-         "PATH\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x82\xaa\x82\xdd\x82\xc2\x82\xa9\x82\xe8\x82\xdc"
-         "\x82\xb9\x82\xf1\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc\x82\xb7"
-         "\x81\x42\r\n"},
-        {{pathOfLength(500)}, 1088, k13,
-         "PATH\x82\xcc\x92\xb7\x82\xb3\x82\xaa\x8f\x88\x97\x9d\x8c\xc0\x8a\x45\x82\xf0\x89\x7a"
-         "\x82\xa6\x82\xdc\x82\xb7\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc"
-         "\x82\xb7\x81\x42\r\n"},
-        {{"PATH=C:\\DOS"}, 32, std::string(20, 'X'),
-         "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x97\xcc\x88\xe6\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9"
-         "\x82\xf1\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc\x82\xb7\x81\x42"
-         "\r\n"},
+        {{kComspec}, 1088, "C:\\X", crlf(kNoPathMessage)},
+        {{pathOfLength(500)}, 1088, k13, crlf(kTooLongMessage)},
+        {{"PATH=C:\\DOS"}, 32, std::string(20, 'X'), crlf(kNoRoomMessage)},
     };
     for (auto& c : cases) {
         Edit edit(c.defs, c.bytes);

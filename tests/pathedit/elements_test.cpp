@@ -14,10 +14,10 @@
 namespace {
 
 struct FindCase {
+    const char* why;
     std::string text;
     std::string pattern;
     int offset;
-    const char* why;
 };
 
 PRINT_CASE_AS_WHY(FindCase)
@@ -33,17 +33,17 @@ TEST_P(FindIgnoreCase, ComparesFoldedCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindIgnoreCase, testing::ValuesIn(std::vector<FindCase>{
-    {"C:\\DOS;c:\\bin", "C:\\BIN", 7, "the text's letters folded"},
-    {"C:\\ＢＩＮ", "c:\\ｂｉｎ", 0, "the pattern's full-width letters folded"},
-    {"ヂ", "\x83\x41", -1, "ヂ is not ア: its second byte is no letter"},
-    {"表", "\\", -1, "no match inside a double-byte character"},
-    {"C:\\DOS", "C:\\BIN", -1, "absent"},
-    {"c:\\ｂｉｎ", "C:\\ＢＩＮ", 0, "the text's full-width letters folded"},
-    {"\x83\x81", "\x83\x60", -1, "a second byte folds only behind 82h"},
-    {"ｱa", "ｱA", 0, "half-width katakana is one byte: the a behind it folds"},
-    {"X\x82\x81", "x\x82", 0, "a lead byte that ends the pattern takes any second byte"},
-    {"x\x82", "X\x82\x60", -1, "a lead byte that ends the text matches no character"},
-    {"\x82\x61;A", "a", 3, "a second byte 61h behind 82h is no letter a"},
+    {"the text's letters folded", "C:\\DOS;c:\\bin", "C:\\BIN", 7},
+    {"the pattern's full-width letters folded", "C:\\ＢＩＮ", "c:\\ｂｉｎ", 0},
+    {"ヂ is not ア: its second byte is no letter", "ヂ", "\x83\x41", -1},
+    {"no match inside a double-byte character", "表", "\\", -1},
+    {"absent", "C:\\DOS", "C:\\BIN", -1},
+    {"the text's full-width letters folded", "c:\\ｂｉｎ", "C:\\ＢＩＮ", 0},
+    {"a second byte folds only behind 82h", "\x83\x81", "\x83\x60", -1},
+    {"half-width katakana is one byte: the a behind it folds", "ｱa", "ｱA", 0},
+    {"a lead byte that ends the pattern takes any second byte", "X\x82\x81", "x\x82", 0},
+    {"a lead byte that ends the text matches no character", "x\x82", "X\x82\x60", -1},
+    {"a second byte 61h behind 82h is no letter a", "\x82\x61;A", "a", 3},
 }), CaseName());
 
 TEST(FindIgnoreCaseMemory, NeedsNoMemory)
@@ -64,18 +64,18 @@ TEST_P(FindElement, MatchesWholeElementsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindElement, testing::ValuesIn(std::vector<FindCase>{
-    {"C:\\DOS;C:\\BIN", "C:\\DOS", 0, "the first element"},
-    {"C:\\DOS;C:\\BIN", "C:\\BIN", 7, "the last element"},
-    {"c:\\dos", "C:\\DOS", 0, "case ignored"},
-    {";C:\\X;", "C:\\X", 1, "between empty elements"},
-    {"C:\\TOOLS\\BIN;C:\\BIN", "\\BIN", -1, "the end of a longer element"},
-    {"C:\\BIN\\X;C:\\BIN", "C:\\BIN", 9, "after the start of a longer element"},
-    {"C:\\TOOLS\\BIN;\\BIN", "\\BIN", 13, "after the end of a longer element"},
-    {"C:\\DOSX", "C:\\DOS", -1, "a longer element only"},
-    {"C:\\A;C:\\B;C:\\C", "C:\\A;C:\\B", 0, "a pattern with ; matches adjacent elements"},
-    {"C:\\A;C:\\B", "C:\\A;", -1, "a trailing ; is followed by an element"},
-    {"表X;表", "表", 4, "the search resumes behind a whole character"},
-    {"", "C:\\X", -1, "an empty value"},
+    {"the first element", "C:\\DOS;C:\\BIN", "C:\\DOS", 0},
+    {"the last element", "C:\\DOS;C:\\BIN", "C:\\BIN", 7},
+    {"case ignored", "c:\\dos", "C:\\DOS", 0},
+    {"between empty elements", ";C:\\X;", "C:\\X", 1},
+    {"the end of a longer element", "C:\\TOOLS\\BIN;C:\\BIN", "\\BIN", -1},
+    {"after the start of a longer element", "C:\\BIN\\X;C:\\BIN", "C:\\BIN", 9},
+    {"after the end of a longer element", "C:\\TOOLS\\BIN;\\BIN", "\\BIN", 13},
+    {"a longer element only", "C:\\DOSX", "C:\\DOS", -1},
+    {"a pattern with ; matches adjacent elements", "C:\\A;C:\\B;C:\\C", "C:\\A;C:\\B", 0},
+    {"a trailing ; is followed by an element", "C:\\A;C:\\B", "C:\\A;", -1},
+    {"the search resumes behind a whole character", "表X;表", "表", 4},
+    {"an empty value", "", "C:\\X", -1},
 }), CaseName());
 
 TEST(FindElementMemory, NeedsNoMemoryForLaterSearches)
@@ -87,11 +87,11 @@ TEST(FindElementMemory, NeedsNoMemoryForLaterSearches)
 }
 
 struct CutCase {
+    const char* why;
     std::string text;
     int start;
     int count;
     std::string after;
-    const char* why;
 };
 
 PRINT_CASE_AS_WHY(CutCase)
@@ -108,10 +108,10 @@ TEST_P(CutElement, RemovesTheElementAndTheSeparatorsBehindIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutElement, testing::ValuesIn(std::vector<CutCase>{
-    {"C:\\A;C:\\B;;;C:\\C", 5, 4, "C:\\A;C:\\C", "the run of ; behind goes"},
-    {"C:\\A;C:\\B;", 5, 4, "C:\\A;", "a ; in front stays"},
-    {"C:\\B;;C:\\A;;", 0, 4, "C:\\A", "trailing ; go"},
-    {"C:\\B", 0, 4, "", "the only element"},
+    {"the run of ; behind goes", "C:\\A;C:\\B;;;C:\\C", 5, 4, "C:\\A;C:\\C"},
+    {"a ; in front stays", "C:\\A;C:\\B;", 5, 4, "C:\\A;"},
+    {"trailing ; go", "C:\\B;;C:\\A;;", 0, 4, "C:\\A"},
+    {"the only element", "C:\\B", 0, 4, ""},
 }), CaseName());
 
 TEST(DropTrailingSeparators, LeavesTheRest)

@@ -5,17 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "envaccess/envblock.h"
+#include "tests/definitions.h"
 #include "texts/qorin.h"
-
-// The definitions of the block's copy, in list order.
-inline std::vector<std::string> definitionsOf(const EnvBlock& block)
-{
-    std::vector<std::string> defs;
-    for (const char* p = block.entries(); *p; p += std::string(p).size() + 1)
-        defs.push_back(p);
-    return defs;
-}
 
 // The bytes a text stream carries for s: every line feed as CR LF.
 inline std::string crlf(const std::string& s)

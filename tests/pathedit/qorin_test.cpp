@@ -57,6 +57,7 @@ struct Machine {
 };
 
 struct RunCase {
+    const char* why;
     Defs parent;
     std::vector<std::string> args;
     std::string out;
@@ -64,7 +65,6 @@ struct RunCase {
     int exitCode;
     Saved saved;
     Defs after;
-    const char* why;
 };
 
 PRINT_CASE_AS_WHY(RunCase)
@@ -83,58 +83,61 @@ TEST_P(QorinRun, WritesShowsAndSaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>{
-    {kParent, {"-d", "c:\\bin", "-a", "c:\\util"}, kVersion + "PATH=C:\\DOS;C:\\UTIL\n", "", 0,
-     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\DOS;C:\\UTIL"}, "delete, then append"},
-    {kParent, {"-force", "C:\\BIN"}, kVersion + "PATH=C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\BIN;C:\\DOS"}, "force moves to the front"},
-    {kParent, {"C:\\BIN"}, kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
-     kParentBlock, {kParent[0], kParent[2], kParent[1]}, "a duplicate is saved, PATH last"},
-    {kParent, {"c:\\util", "-?"}, kVersion + kHelp, "", 1, kNothing, {}, "help after a pathname"},
-    {kParent, {}, kVersion + kHint + "PATH=C:\\DOS;C:\\BIN\n", "", 1, kNothing, {},
-     "no arguments"},
-    {kParentWithoutPath, {}, kVersion + kHint, "", 1, kNothing, {},
-     "no arguments and no PATH"},
-    {kParent, {"-d", "C:\\DOS", "/H"}, kVersion + kHelp, "", 1, kNothing, {}, "/H at the end"},
-    {kParent, {"-root", "-h"}, kVersion + kHelp, "", 1, kNothing, {}, "-h"},
-    {kParent, {"/?"}, kVersion + kHelp, "", 1, kNothing, {}, "/?"},
-    {kParent, {"-hx", "-help", "-??", "c:\\x"}, kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0,
-     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"},
-     "no help switches, ignored"},
-    {kParent, {"-ROOT", "-Force", "C:\\BIN"},
-     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], kParent[1]}, "-ROOT and -Force are not recognised"},
-    {kParent, {"-root", "c:\\util"}, kVersion + "PATH=C:\\UTIL;Z:\\\n", "", 0, kRootBlock,
-     {kRoot[1], "PATH=C:\\UTIL;Z:\\"}, "-root edits the root shell's PATH"},
-    {kParent, {"/root", "/force", "/a", "z:\\"}, kVersion + "PATH=;Z:\\\n", "", 0, kRootBlock,
-     {kRoot[1], "PATH=;Z:\\"}, "slash forms; force moves to the end"},
-    {kParent, {"-root", "-root", "-force", "-force", "Z:\\"}, kVersion + "PATH=Z:\\;\n", "", 0,
-     kRootBlock, {kRoot[1], "PATH=Z:\\;"}, "switches given twice"},
-    {kParent, {"/d", "c:\\dos"}, kVersion + "PATH=C:\\BIN\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\BIN"}, "/d"},
-    {kParent, {"-D", "C:\\DOS", "-A", "C:\\DOS", "-I", "C:\\X"},
+    {"delete, then append", kParent, {"-d", "c:\\bin", "-a", "c:\\util"},
+     kVersion + "PATH=C:\\DOS;C:\\UTIL\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\DOS;C:\\UTIL"}},
+    {"force moves to the front", kParent, {"-force", "C:\\BIN"},
+     kVersion + "PATH=C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\BIN;C:\\DOS"}},
+    {"a duplicate is saved, PATH last", kParent, {"C:\\BIN"},
+     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], kParent[1]}},
+    {"help after a pathname", kParent, {"c:\\util", "-?"}, kVersion + kHelp, "", 1, kNothing, {}},
+    {"no arguments", kParent, {}, kVersion + kHint + "PATH=C:\\DOS;C:\\BIN\n", "", 1, kNothing, {}},
+    {"no arguments and no PATH", kParentWithoutPath, {}, kVersion + kHint, "", 1, kNothing, {}},
+    {"/H at the end", kParent, {"-d", "C:\\DOS", "/H"}, kVersion + kHelp, "", 1, kNothing, {}},
+    {"-h", kParent, {"-root", "-h"}, kVersion + kHelp, "", 1, kNothing, {}},
+    {"/?", kParent, {"/?"}, kVersion + kHelp, "", 1, kNothing, {}},
+    {"no help switches, ignored", kParent, {"-hx", "-help", "-??", "c:\\x"},
+     kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}},
+    {"-ROOT and -Force are not recognised", kParent, {"-ROOT", "-Force", "C:\\BIN"},
+     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kParentBlock, {kParent[0], kParent[2], kParent[1]}},
+    {"-root edits the root shell's PATH", kParent, {"-root", "c:\\util"},
+     kVersion + "PATH=C:\\UTIL;Z:\\\n", "", 0, kRootBlock, {kRoot[1], "PATH=C:\\UTIL;Z:\\"}},
+    {"slash forms; force moves to the end", kParent, {"/root", "/force", "/a", "z:\\"},
+     kVersion + "PATH=;Z:\\\n", "", 0, kRootBlock, {kRoot[1], "PATH=;Z:\\"}},
+    {"switches given twice", kParent, {"-root", "-root", "-force", "-force", "Z:\\"},
+     kVersion + "PATH=Z:\\;\n", "", 0, kRootBlock, {kRoot[1], "PATH=Z:\\;"}},
+    {"/d", kParent, {"/d", "c:\\dos"}, kVersion + "PATH=C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\BIN"}},
+    {"job modes without case", kParent, {"-D", "C:\\DOS", "-A", "C:\\DOS", "-I", "C:\\X"},
      kVersion + "PATH=C:\\X;C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\X;C:\\BIN;C:\\DOS"}, "job modes without case"},
-    {kParent, {"-a", "C:\\X", "C:\\Y", "/i", "C:\\Z"},
+     {kParent[0], kParent[2], "PATH=C:\\X;C:\\BIN;C:\\DOS"}},
+    {"a job mode holds until the next", kParent, {"-a", "C:\\X", "C:\\Y", "/i", "C:\\Z"},
      kVersion + "PATH=C:\\Z;C:\\DOS;C:\\BIN;C:\\X;C:\\Y\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\Z;C:\\DOS;C:\\BIN;C:\\X;C:\\Y"},
-     "a job mode holds until the next"},
-    {kParent, {"-i", "c:\\util", "-d", "C:\\UTIL"}, kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
-     kParentBlock, {kParent[0], kParent[2], kParent[1]}, "a later edit sees an earlier one"},
-    {kParent, {"-", "/", "c:\\x"}, kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}, "a lone - or / is ignored"},
-    {kParent, {"c:\\ｂｉｎ\\ヂ"}, kVersion + "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n", "", 0,
-     kParentBlock, {kParent[0], kParent[2], "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN"},
-     "pathnames upper-cased, double-byte characters whole"},
-    {kParent, {"-d"}, kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kNothing, {},
-     "switches only: PATH shown, nothing to save"},
-    {kParent, {"-root", "/x", "-util"}, kVersion + "PATH=Z:\\\n", "", 0, kNothing, {},
-     "a pathname that begins like a switch is ignored"},
-    {kParent, {"C:\\UTIL", "C:\\" + std::string(100, 'L')}, kVersion, kNoRoomMessage, 0,
-     kNothing, {}, "a later edit does not fit: nothing shown or saved"},
-    {kParent, {"C:\\UTIL", "C:\\" + std::string(500, 'L'), "C:\\X"}, kVersion, kTooLongMessage, 0,
-     kNothing, {}, "over the length limit: the run stops there"},
-    {kParentWithoutPath, {"-a", "C:\\X"}, kVersion, kNoPathMessage, 0, kNothing, {},
-     "no PATH in the parent"},
+     {kParent[0], kParent[2], "PATH=C:\\Z;C:\\DOS;C:\\BIN;C:\\X;C:\\Y"}},
+    {"a later edit sees an earlier one", kParent, {"-i", "c:\\util", "-d", "C:\\UTIL"},
+     kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], kParent[1]}},
+    {"a lone - or / is ignored", kParent, {"-", "/", "c:\\x"},
+     kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}},
+    {"pathnames upper-cased, double-byte characters whole", kParent, {"c:\\ｂｉｎ\\ヂ"},
+     kVersion + "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
+     {kParent[0], kParent[2], "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN"}},
+    {"switches only: PATH shown, nothing to save", kParent, {"-d"},
+     kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kNothing, {}},
+    {"a pathname that begins like a switch is ignored", kParent, {"-root", "/x", "-util"},
+     kVersion + "PATH=Z:\\\n", "", 0, kNothing, {}},
+    {"a later edit does not fit: nothing shown or saved", kParent,
+     {"C:\\UTIL", "C:\\" + std::string(100, 'L')}, kVersion, kNoRoomMessage, 0, kNothing, {}},
+    {"over the length limit: the run stops there", kParent,
+     {"C:\\UTIL", "C:\\" + std::string(500, 'L'), "C:\\X"}, kVersion, kTooLongMessage, 0, kNothing,
+     {}},
+    {"no PATH in the parent", kParentWithoutPath, {"-a", "C:\\X"}, kVersion, kNoPathMessage, 0,
+     kNothing, {}},
 }), CaseName());
 
 // Nothing proves a block: a broken MCB in front of the parent's environment,
@@ -178,18 +181,12 @@ TEST(Qorin, TextsAreShiftJisBytes)
 {
     Machine run;
     run({"-?"});
-    EXPECT_EQ(run.dos.out.substr(0, 46),
-              "qorin Version 0.15\r\n"
-              "qorin : PATH\x82\xcc\x92\xc7\x89\xc1\x81\x45\x8d\xed\x8f\x9c\r\n");
-    EXPECT_NE(run.dos.out.find("\t\t\x81\x69\x8e\x77\x92\xe8"), std::string::npos);
+    EXPECT_EQ(run.dos.out, std::string(texts::qorin::kVersionCrLf) + texts::qorin::kHelpCrLf);
 
     Machine broken;
     broken.dos.byteAt((Segment)(broken.arena.parentEnv - 1), 0) = 0;
     broken({"C:\\X"});
-    EXPECT_EQ(broken.dos.err,
-              "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x97\xcc\x88\xe6\x82\xaa\x82\xdd\x82\xc2\x82\xa9\x82"
-              "\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92\x66\x82\xb5"
-              "\x82\xdc\x82\xb7\x81\x42\r\n");
+    EXPECT_EQ(broken.dos.err, crlf(kNoEnvironmentMessage));
 }
 
 // Pass 1 blanks the switches it consumes; pass 2 upper-cases pathnames.

@@ -10,9 +10,9 @@
 namespace {
 
 struct UpperCase {
+    const char* why;
     std::string text;
     std::string upper;
-    const char* why;
 };
 
 PRINT_CASE_AS_WHY(UpperCase)
@@ -29,23 +29,23 @@ TEST_P(SjisUpper, FoldsLettersAndKeepsDoubleByteCharactersWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SjisUpper, testing::ValuesIn(std::vector<UpperCase>{
-    {"c:\\bin", "C:\\BIN", "ASCII letters"},
-    {"c:\\ｂｉｎ", "C:\\ＢＩＮ", "full-width letters"},
-    {"ａｚ", "ＡＺ", "both ends of the full-width range"},
-    {"\x82\x80\x82\x9B", "\x82\x80\x82\x9B", "just outside the full-width range"},
-    {"ヂb", "ヂB", "second byte 61h of ヂ is no letter"},
-    {"表x", "表X", "second byte 5Ch of 表 stays"},
-    {"\xE0\x61", "\xE0\x61", "second byte of a lead byte from E0h"},
-    {"ｱa", "ｱA", "half-width katakana is a single byte"},
-    {"a\x82", "A\x82", "a lead byte before the terminator stays"},
-    {"", "", "empty"},
+    {"ASCII letters", "c:\\bin", "C:\\BIN"},
+    {"full-width letters", "c:\\ｂｉｎ", "C:\\ＢＩＮ"},
+    {"both ends of the full-width range", "ａｚ", "ＡＺ"},
+    {"just outside the full-width range", "\x82\x80\x82\x9B", "\x82\x80\x82\x9B"},
+    {"second byte 61h of ヂ is no letter", "ヂb", "ヂB"},
+    {"second byte 5Ch of 表 stays", "表x", "表X"},
+    {"second byte of a lead byte from E0h", "\xE0\x61", "\xE0\x61"},
+    {"half-width katakana is a single byte", "ｱa", "ｱA"},
+    {"a lead byte before the terminator stays", "a\x82", "A\x82"},
+    {"empty", "", ""},
 }), CaseName());
 
 struct SearchCase {
+    const char* why;
     std::string text;
     std::string pattern;
     int offset;  // -1: null
-    const char* why;
 };
 
 PRINT_CASE_AS_WHY(SearchCase)
@@ -61,17 +61,17 @@ TEST_P(SjisSearch, FindsOnlyAtCharacterStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SjisSearch, testing::ValuesIn(std::vector<SearchCase>{
-    {"abc", "", 0, "an empty pattern is at the start"},
-    {"", "", 0, "an empty pattern in an empty text"},
-    {"", "a", -1, "an empty text"},
-    {"ab", "abc", -1, "a pattern longer than the text"},
-    {"C:\\DOS;C:\\BIN", "C:\\BIN", 7, "the last possible start"},
-    {"C:\\DOS;C:\\BIN", "c:\\bin", 7, "letters compare folded"},
-    {"表", "\\", -1, "never inside 表 (95h 5Ch)"},
-    {"表\\", "\\", 2, "the backslash behind 表"},
-    {"表\\", "\\\\", -1, "no start on the second byte"},
-    {"ヂa", "a", 2, "the a behind ヂ (83h 61h)"},
-    {"a\x83", "\x83", 1, "a lead byte before the terminator is a start"},
+    {"an empty pattern is at the start", "abc", "", 0},
+    {"an empty pattern in an empty text", "", "", 0},
+    {"an empty text", "", "a", -1},
+    {"a pattern longer than the text", "ab", "abc", -1},
+    {"the last possible start", "C:\\DOS;C:\\BIN", "C:\\BIN", 7},
+    {"letters compare folded", "C:\\DOS;C:\\BIN", "c:\\bin", 7},
+    {"never inside 表 (95h 5Ch)", "表", "\\", -1},
+    {"the backslash behind 表", "表\\", "\\", 2},
+    {"no start on the second byte", "表\\", "\\\\", -1},
+    {"the a behind ヂ (83h 61h)", "ヂa", "a", 2},
+    {"a lead byte before the terminator is a start", "a\x83", "\x83", 1},
 }), CaseName());
 
 }  // namespace

@@ -130,6 +130,34 @@ TEST_P(ProgramText, IsWhatTheProgramWrites)
 
 INSTANTIATE_TEST_SUITE_P(Runs, ProgramText, testing::ValuesIn(cases()), CaseName());
 
+// True when every byte of s from 80h up belongs to a double-byte Shift-JIS
+// character (lead 81h-9Fh or E0h-FCh, trail 40h-7Eh or 80h-FCh): the texts
+// hold no half-width katakana, so UTF-8 or another code page fails here.
+bool allShiftJisPairs(const std::string& s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint8_t b = (uint8_t)s[i];
+        if (b < 0x80)
+            continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || i + 1 == s.size())
+            return false;
+        uint8_t trail = (uint8_t)s[++i];
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC)
+            return false;
+    }
+    return true;
+}
+
+TEST(ProgramTexts, AreShiftJisBytes)
+{
+    for (const TextCase& c : cases()) {
+        EXPECT_TRUE(allShiftJisPairs(c.out)) << c.why;
+        EXPECT_TRUE(allShiftJisPairs(c.err)) << c.why;
+    }
+    EXPECT_FALSE(allShiftJisPairs("ç°"));  // UTF-8 of a kanji
+    EXPECT_FALSE(allShiftJisPairs("±"));  // a half-width katakana
+}
+
 // A text added to a data file needs a run above that shows it.
 TEST(ProgramTexts, EveryTextHasARun)
 {
