@@ -101,6 +101,8 @@ class Machine:
     clear_screen = "cls"
     # Lines that a secondary shell runs first, before anything of its step.
     secondary_setup: Tuple[str, ...] = ()
+    # Lines that follow each dump of an environment block.
+    after_dump: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -299,6 +301,11 @@ class DosboxX(Machine):
     # now and then crashed it (RuntimeError: unreachable). CLEAR.COM calls
     # the video BIOS itself.
     clear_screen = "CLEAR"
+    # The emulator collects what programs write to standard output up to a
+    # line feed, and passes it on cut at the first NUL: without a line feed
+    # of its own after the NUL-separated dump, the next line would be lost
+    # for the key events and the done line.
+    after_dump = ("echo. > NUL",)
     # DOSBox-X has no MEM of its own; ARENA.COM walks the arena.
     mem = None
     # "shell environment size" 0: the size DOSBox-X gives its shell.
@@ -413,7 +420,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     if step.keys is None:
         run += f" > O{i}.TXT"
     _check_length(run, machine)
-    lines = [f"ENVDUMP > B{i}.ENV"]
+    lines = _dump_lines(machine, f"B{i}.ENV")
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
     lines.append(machine.clear_screen)
@@ -421,10 +428,15 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
-    lines += [f"SCREEN > S{i}.TXT", f"ENVDUMP > A{i}.ENV", f"set > L{i}.TXT"]
+    lines += [f"SCREEN > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV") + [f"set > L{i}.TXT"]
     if walk_arena:
         lines += _walk_lines(machine, "Y", "W", i)
     return lines
+
+
+def _dump_lines(machine: Machine, path: str) -> List[str]:
+    """The lines that dump the shell's environment block to path."""
+    return [f"ENVDUMP > {path}"] + list(machine.after_dump)
 
 
 def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
@@ -529,8 +541,9 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(_batch(list(machine.secondary_setup)
                                    + _step_lines(i, step, walk_arena, machine)))
-                main += [f"ENVDUMP > P{i}.ENV", f"{machine.secondary_shell} /c T{i}.BAT",
-                         f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
+                main += _dump_lines(machine, f"P{i}.ENV")
+                main += [f"{machine.secondary_shell} /c T{i}.BAT"]
+                main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
