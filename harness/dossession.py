@@ -1,31 +1,35 @@
 """Runs DOS command lines on a DOS machine and collects what they left:
 standard output, the text screen (where the error stream lands), the exit
 code, and the shell's environment block before and after each run. The
-machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
+machine is a headless DOSBox (Dosbox), FreeDOS booted from a floppy image
 in QEMU, with the primary shell low (FreeDos) or in upper memory
-(FreeDosHigh); all run the same batch lines.
+(FreeDosHigh), or DOSBox-X under Node (DosboxX, which can also type keys
+and take screenshots at given moments); all run the same batch lines.
 
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, PSPCHAIN.COM and the probes of single tests, and
-the driver UMB.SYS) come from the DOS build; every one of them goes onto
-the drive of a session.
+QEXIT.COM to end QEMU, STAMP.COM loaded first on DOSBox-X, PSPCHAIN.COM
+and the probes of single tests, and the driver UMB.SYS) come from the DOS
+build; every one of them goes onto the drive of a session.
 """
 
+import json
 import os
 import shutil
 import subprocess
 import tempfile
 from dataclasses import dataclass
-from typing import List, Optional, Tuple
+from typing import List, Optional, Sequence, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 ARENA = "ARENA.COM"
 QEXIT = "QEXIT.COM"
 SCREEN = "SCREEN.COM"
+STAMP = "STAMP.COM"
 TIMEOUT_SECONDS = 60
+HARNESS = os.path.dirname(os.path.abspath(__file__))
 
 # The shell would take these for pipes and redirections; %, for batch
 # variables.
@@ -100,6 +104,12 @@ class Machine:
     eof_echo = b""
     # The primary shell lies in upper memory.
     shell_high = False
+    # The batch line that clears the screen before a run.
+    clear_screen = "cls"
+    # Lines that a secondary shell runs first, before anything of its step.
+    secondary_setup: Tuple[str, ...] = ()
+    # Lines that follow each dump of an environment block.
+    after_dump: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -254,6 +264,149 @@ class FreeDosHigh(FreeDos):
                 f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
 
+# Key codes of DOSBox-X's key events (those of GLFW): a letter or digit is
+# its upper-case ASCII code; these are the others a test types.
+ENTER = 257
+LEFT_SHIFT = 340
+LEFT_CTRL = 341
+PAUSE = 284  # with Ctrl: Ctrl-Break
+_PLAIN = {" ": 32, "'": 39, ",": 44, "-": 45, ".": 46, "/": 47, ";": 59, "=": 61, "[": 91,
+          "\\": 92, "]": 93, "`": 96, "\n": ENTER}
+# The US keyboard's shifted characters, by the key they share.
+_SHIFTED = dict(zip('!@#$%^&*()_+:"<>?{}|~', "1234567890-=;',./[]\\`"))
+
+
+def typed(text: str) -> List[Tuple[int, ...]]:
+    """The chords that type text on a US keyboard ("\n" is Enter)."""
+    chords = []
+    for c in text:
+        if c.isascii() and c.isalnum():
+            code = ord(c.upper())
+            chords.append((LEFT_SHIFT, code) if c.isupper() else (code,))
+        elif c in _PLAIN:
+            chords.append((_PLAIN[c],))
+        elif c in _SHIFTED:
+            chords.append((LEFT_SHIFT, typed(_SHIFTED[c])[0][0]))
+        else:
+            raise SessionError(f"{c!r} cannot be typed")
+    return chords
+
+
+def ctrl(letter: str) -> Tuple[int, int]:
+    """Ctrl and a letter, Ctrl+C for one."""
+    return (LEFT_CTRL, ord(letter.upper()))
+
+
+@dataclass
+class KeyEvents:
+    """What DOSBox-X does once a line appears on standard output (the whole
+    line; a program's output counts, redirected or not, and so does an
+    ECHO): after delay_ms, save the screen as a PNG file, then type the
+    chords. The events of a session wait for their lines in order."""
+
+    after: str
+    chords: Sequence[Sequence[int]] = ()
+    delay_ms: int = 0
+    screenshot: Optional[str] = None
+
+
+class DosboxX(Machine):
+    """DOSBox-X 2025 as WebAssembly (the npm package emulators, pinned in
+    harness/dosboxx/), headless under Node: harness/dosboxx/run.js boots it
+    with the drive's files, runs the batch, acts on the key events and
+    reads every file back once the batch has echoed its done line.
+
+    cputype is DOSBox-X's [cpu] cputype (8086, 80186, 286, 386, 486, ...);
+    dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
+    events the KeyEvents of the session, in order."""
+
+    name = "dosboxx"
+    shell = r"Z:\COMMAND.COM"
+    # Its COMMAND /C names the primary shell as parent.
+    secondary_shell = shell
+    # The secondary shell's block holds its contents and about 1 KiB more
+    # (1029 to 1034 bytes measured), whatever /E says. Nine definitions of
+    # 111 bytes leave it about 30 bytes free: the small block of DOSBox's
+    # secondary shell, and of FreeCOM's with /E:128.
+    secondary_setup = tuple(f"set FILL{n}=" + "x" * 104 for n in range(1, 10))
+    # The shell's CLS clears through the console device, which calls the
+    # video BIOS from inside DOS; a pause of the emulator in that nested call
+    # now and then crashed it (RuntimeError: unreachable). CLEAR.COM calls
+    # the video BIOS itself.
+    clear_screen = "CLEAR"
+    # The emulator collects what programs write to standard output up to a
+    # line feed, and passes it on cut at the first NUL: without a line feed
+    # of its own after the NUL-separated dump, the next line would be lost
+    # for the key events and the done line.
+    after_dump = ("echo. > NUL",)
+    # DOSBox-X has no MEM of its own; ARENA.COM walks the arena.
+    mem = None
+    # "shell environment size" 0: the size DOSBox-X gives its shell.
+    primary_bytes = 720
+    defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
+                b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
+    eof_echo = b"\x1a"
+    PACKAGE = os.path.join(HARNESS, "dosboxx")
+    VERSION = "8.4.2"
+    DONE = "DOSBOXX-SESSION-DONE"
+
+    def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
+                 dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
+        self.node = node
+        self.package = package
+        self.cputype = cputype
+        self.dosv = dosv
+        self.events = list(events)
+
+    def check(self) -> None:
+        if not shutil.which(self.node):
+            raise SessionError(f"{self.node} not found: install Node (apt-get install nodejs npm)")
+        installed = os.path.join(self.package, "node_modules", "emulators", "package.json")
+        try:
+            with open(installed, encoding="utf-8") as f:
+                version = json.load(f).get("version")
+        except OSError:
+            version = None
+        if version != self.VERSION:
+            raise SessionError(f"the npm package emulators {self.VERSION} is not installed in "
+                               f"{self.package} (bash tools/setup.sh)")
+
+    def config(self, batch: str, primary_bytes: int) -> str:
+        """DOSBox-X's configuration: the machine, then an [autoexec] that
+        loads STAMP.COM (a program that ends with its output redirected to a
+        file crashed the emulator now and then without it), runs batch and
+        echoes the done line."""
+        dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
+        # A size set, even 720, also gives every COMMAND /C a block that
+        # large: only a session that needs more sets one.
+        size = f"[dosbox]\nshell environment size={primary_bytes}\n" \
+            if primary_bytes > self.primary_bytes else ""
+        return ("[sdl]\nautolock=false\n"
+                f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
+                f"[autoexec]\nmount c .\nc:\n{STAMP}\ncall {batch}\necho {self.DONE}\n")
+
+    def run(self, work, drive, batch, primary_bytes):
+        job = os.path.join(work, "dosboxx-job.json")
+        with open(job, "w", encoding="utf-8") as f:
+            json.dump({"drive": drive, "config": self.config(batch, primary_bytes),
+                       "done": self.DONE, "timeout": TIMEOUT_SECONDS,
+                       "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
+                                   "delay": e.delay_ms, "screenshot": e.screenshot}
+                                  for e in self.events]}, f)
+        try:
+            done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
+                                  cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS + 10,
+                                  check=False)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
+        if done.returncode:
+            # The emulator's own crash report ends with the error's line.
+            lines = done.stderr.decode(errors="replace").strip().splitlines()
+            raise SessionError("DOSBox-X: " + (lines[-1] if lines else
+                                                f"exit code {done.returncode}"))
+
+
 def definitions(block: bytes) -> List[bytes]:
     """The definition list at the start of an environment block."""
     found = []
@@ -302,18 +455,24 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     _check_length(run, machine)
     # Under LH the dump leaves the UMB link as LH leaves it for the program,
     # so that the walks before and after the run see the same link.
-    lines = [("LH " if run.startswith("LH ") else "") + f"ENVDUMP > B{i}.ENV"]
+    lines = _dump_lines(machine, f"B{i}.ENV", high=run.startswith("LH "))
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
-    lines.append("cls")
+    lines.append(machine.clear_screen)
     if step.keys is not None:
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
-    lines += [f"SCREEN > S{i}.TXT", f"ENVDUMP > A{i}.ENV", f"set > L{i}.TXT"]
+    lines += [f"SCREEN > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV") + [f"set > L{i}.TXT"]
     if walk_arena:
         lines += _walk_lines(machine, "Y", "W", i)
     return lines
+
+
+def _dump_lines(machine: Machine, path: str, high: bool = False) -> List[str]:
+    """The lines that dump the shell's environment block to path, the dump
+    loaded with LH when high."""
+    return [("LH " if high else "") + f"ENVDUMP > {path}"] + list(machine.after_dump)
 
 
 def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
@@ -424,10 +583,12 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
                     f.write(step.keys)
             if step.secondary:
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
-                    f.write(_batch(_step_lines(i, step, walk_arena, machine)))
+                    f.write(_batch(list(machine.secondary_setup)
+                                   + _step_lines(i, step, walk_arena, machine)))
                 shell = ("LH " if step.high else "") + machine.secondary_shell
-                main += [f"ENVDUMP > P{i}.ENV", f"{shell} /c T{i}.BAT",
-                         f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
+                main += _dump_lines(machine, f"P{i}.ENV")
+                main += [f"{shell} /c T{i}.BAT"]
+                main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:

@@ -1,13 +1,14 @@
-"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox or FreeDOS in QEMU
-(with --shell-high, with the primary shell in upper memory):
+"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox, FreeDOS in QEMU or DOSBox-X
+under Node (FreeDOS with --shell-high: the primary shell in upper memory):
 from the primary shell and under "command /c", checking standard output
 byte for byte, the error stream on the text screen, the exit code, and the
 shell's environment block and `set` listing afterwards. Each class is one
 session and one ctest test per machine.
 
-    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh]
+    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh|dosboxx]
     dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
     dosbox_test.py --freedos IMAGE [--shell-high] [--qemu qemu-system-i386] --programs ... GROUP
+    dosbox_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
 """
 
 import argparse
@@ -19,8 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import (Dosbox, FreeDos, FreeDosHigh, Step, definitions, listing,  # noqa: E402
-                        run_session)
+from dossession import (Dosbox, DosboxX, FreeDos, FreeDosHigh, SessionError, Step,  # noqa: E402
+                        definitions, listing, run_session)
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -395,10 +396,12 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
 
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
-    asks, on DOSBox or, with --freedos, on FreeDOS; the other test scripts
-    of this folder use it too. A group with MACHINES runs only on the
-    machines it names. Without the FreeDOS image the run is skipped, except
-    under CI, where it fails."""
+    asks, on DOSBox, with --freedos on FreeDOS (with --shell-high, the
+    primary shell in upper memory), with --dosboxx on DOSBox-X from the
+    package folder named; the other test scripts of this folder use it too.
+    A group with MACHINES runs only on the machines it names. Without the
+    FreeDOS image, or without Node and the emulator package, the run is
+    skipped, except under CI, where it fails."""
     groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true", help="print the group names")
@@ -408,6 +411,9 @@ def main(groups=None):
     parser.add_argument("--shell-high", action="store_true",
                         help="with --freedos: the primary shell in upper memory")
     parser.add_argument("--qemu", default="qemu-system-i386")
+    parser.add_argument("--dosboxx", metavar="PACKAGE",
+                        help="run DOSBox-X under Node from this folder of its npm package")
+    parser.add_argument("--node", default="node")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
     parser.add_argument("--helpers", help="folder of the helper programs")
     parser.add_argument("groups", nargs="*")
@@ -424,6 +430,16 @@ def main(groups=None):
             print(f"skipped: no FreeDOS image at {args.freedos}")
             return SKIPPED
         OPTIONS.machine = (FreeDosHigh if args.shell_high else FreeDos)(args.freedos, args.qemu)
+    elif args.dosboxx:
+        OPTIONS.machine = DosboxX(args.node, args.dosboxx)
+        try:
+            OPTIONS.machine.check()
+        except SessionError as e:
+            if os.environ.get("CI") == "true":
+                print(e, file=sys.stderr)
+                return 1
+            print(f"skipped: {e}")
+            return SKIPPED
     else:
         OPTIONS.machine = Dosbox(args.dosbox)
     OPTIONS.programs, OPTIONS.helpers = args.programs, args.helpers

@@ -46,6 +46,10 @@ def kalvex_shows(definition: bytes) -> bytes:
 
 
 class RootWithUpperMemory(ArenaCase):
+    # DOSBox-X's emulator crashes ("null function or function signature
+    # mismatch") after a program loaded with LH makes some DOS calls, even
+    # ENVDUMP.COM and IFLAG.COM: LH is tried on the other machines only.
+    MACHINES = ["dosbox", "freedos", "freedoshigh"]
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     CASES = [
         # the run, the definition it stores in the primary shell, what it shows
