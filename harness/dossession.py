@@ -346,11 +346,13 @@ class DosboxX(Machine):
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
         # A size set, even 720, also gives every COMMAND /C a block that
         # large: only a session that needs more sets one.
-        size = f"[dosbox]\nshell environment size={primary_bytes}\n" \
+        size = f"shell environment size={primary_bytes}\n" \
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
-                f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
-                f"[autoexec]\nmount c .\nc:\n{STAMP}\ncall {batch}\necho {self.DONE}\n")
+                f"[dosbox]\nstartbanner=false\nfastbioslogo=true\n{size}"
+                f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
+                f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\ncall {batch}\n"
+                f"echo {self.DONE}\n")
 
     def run(self, work, drive, batch, primary_bytes):
         job = os.path.join(work, "dosboxx-job.json")
@@ -360,16 +362,18 @@ class DosboxX(Machine):
                        "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
                                    "delay": e.delay_ms, "screenshot": e.screenshot}
                                   for e in self.events]}, f)
+        # With DOSBOXX_TRACE set, run.js's trace goes to standard error.
+        trace = os.environ.get("DOSBOXX_TRACE")
         try:
             done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS + 10,
-                                  check=False)
+                                  stderr=None if trace else subprocess.PIPE,
+                                  timeout=TIMEOUT_SECONDS + 10, check=False)
         except subprocess.TimeoutExpired:
             raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
         if done.returncode:
             # The emulator's own crash report ends with the error's line.
-            lines = done.stderr.decode(errors="replace").strip().splitlines()
+            lines = (done.stderr or b"").decode(errors="replace").strip().splitlines()
             raise SessionError("DOSBox-X: " + (lines[-1] if lines else
                                                 f"exit code {done.returncode}"))
 
