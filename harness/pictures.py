@@ -53,6 +53,7 @@ class Picture:
     command: str  # the run photographed
     texts: Sequence[Tuple[Program, str]]  # what it shows, in order
     prepare: Sequence[str] = ()  # batch lines before the screen is cleared
+    situation: str = ""  # what prepare made, in words
 
     @property
     def rows(self) -> int:
@@ -65,15 +66,17 @@ PICTURES = [
     Picture("kalvex-help", "KALVEX.COM -?", [(KALVEX, "banner"), (KALVEX, "help")]),
     # LONG.TXT sets the long PATH through Kalvex.
     Picture("qorin-too-long", r"QORIN.COM C:\B C:\CCCCCCCCCCCC",
-            [(QORIN, "version"), (QORIN, "too-long")], ["KALVEX.COM < LONG.TXT > NUL"]),
+            [(QORIN, "version"), (QORIN, "too-long")], ["KALVEX.COM < LONG.TXT > NUL"],
+            "a PATH of 494 characters"),
     Picture("qorin-no-path", r"QORIN.COM C:\X", [(QORIN, "version"), (QORIN, "no-path")],
-            ["set PATH="]),
+            ["set PATH="], "no PATH"),
 ]
 
 
-def picture_of(program: Program, id: str) -> Optional[Picture]:
-    """The picture that shows a text, if any."""
-    return next((p for p in PICTURES if (program, id) in p.texts), None)
+def pictures_of(file: str, id: str) -> List[Picture]:
+    """The pictures that show a text, by the program's file name and the
+    text's name."""
+    return [p for p in PICTURES if (file, id) in [(t.file, i) for t, i in p.texts]]
 
 
 def _take_one(picture: Picture, path: str, programs: str, helpers: str, node: str,
