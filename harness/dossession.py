@@ -320,7 +320,7 @@ class DosboxX(Machine):
     def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
                  dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
         self.node = node
-        self.package = package
+        self.package = os.path.abspath(package)
         self.cputype = cputype
         self.dosv = dosv
         self.events = list(events)
@@ -344,12 +344,16 @@ class DosboxX(Machine):
         file crashed the emulator now and then without it), runs batch and
         echoes the done line."""
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
+        # The shell's start banner, drawn through INT 29h on DOS/V, made
+        # more than half of those sessions crash; elsewhere it is what
+        # clears the screen without a crash.
+        banner = "startbanner=false\n" if self.dosv else ""
         # A size set, even 720, also gives every COMMAND /C a block that
         # large: only a session that needs more sets one.
         size = f"shell environment size={primary_bytes}\n" \
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
-                f"[dosbox]\nstartbanner=false\nfastbioslogo=true\n{size}"
+                f"[dosbox]\nfastbioslogo=true\n{banner}{size}"
                 f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
                 f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\ncall {batch}\n"
                 f"echo {self.DONE}\n")
