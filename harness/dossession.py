@@ -278,14 +278,22 @@ class KeyEvents:
 
 
 class DosboxX(Machine):
-    """DOSBox-X 2025 as WebAssembly (the npm package emulators, pinned in
-    harness/dosboxx/), headless under Node: harness/dosboxx/run.js boots it
-    with the drive's files, runs the batch, acts on the key events and
-    reads every file back once the batch has echoed its done line.
+    """DOSBox-X (js-dos's build of May 2025) as WebAssembly, the npm
+    package emulators pinned in harness/dosboxx/, headless under Node:
+    harness/dosboxx/run.js boots it with the drive's files, runs the batch,
+    acts on the key events and reads every file back once the batch has
+    echoed its done line.
 
     cputype is DOSBox-X's [cpu] cputype (8086, 80186, 286, 386, 486, ...);
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
-    events the KeyEvents of the session, in order."""
+    events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
+    prompt, typed for real (keys=b"" keeps the run at the console, and the
+    events type once its hint line has appeared):
+
+        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
+                                            typed("A=1\n") + [ctrl("C")])])
+        run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
+    """
 
     name = "dosboxx"
     shell = r"Z:\COMMAND.COM"
@@ -313,6 +321,9 @@ class DosboxX(Machine):
     defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
                 b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
     eof_echo = b"\x1a"
+    # Batch lines of 4000 characters ran. Exit codes come back through the
+    # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
+    # not from a program under COMMAND /C, as on DOSBox.
     PACKAGE = os.path.join(HARNESS, "dosboxx")
     VERSION = "8.4.2"
     DONE = "DOSBOXX-SESSION-DONE"
