@@ -8,9 +8,9 @@ and take screenshots at given moments); all run the same batch lines.
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, STAMP.COM loaded first on DOSBox-X, and the probes
-of single tests) come from the DOS build; every one of them goes onto the
-drive of a session.
+QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X, and the
+probes of single tests) come from the DOS build; every one of them goes
+onto the drive of a session.
 """
 
 import json
@@ -387,7 +387,7 @@ class DosboxX(Machine):
         except subprocess.TimeoutExpired:
             raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
         if done.returncode:
-            # The emulator's own crash report ends with the error's line.
+            # run.js ends with one line that says what went wrong.
             lines = (done.stderr or b"").decode(errors="replace").strip().splitlines()
             raise SessionError("DOSBox-X: " + (lines[-1] if lines else
                                                 f"exit code {done.returncode}"))
