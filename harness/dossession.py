@@ -9,7 +9,7 @@ and take screenshots at given moments); all run the same batch lines.
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, STAMP.COM loaded first on DOSBox-X, PSPCHAIN.COM
+QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X, PSPCHAIN.COM
 and the probes of single tests, and the driver UMB.SYS) come from the DOS
 build; every one of them goes onto the drive of a session.
 """
@@ -266,18 +266,23 @@ class FreeDosHigh(FreeDos):
 
 # Key codes of DOSBox-X's key events (those of GLFW): a letter or digit is
 # its upper-case ASCII code; these are the others a test types.
+ESCAPE = 256
 ENTER = 257
+TAB = 258
+BACKSPACE = 259
 LEFT_SHIFT = 340
 LEFT_CTRL = 341
 PAUSE = 284  # with Ctrl: Ctrl-Break
 _PLAIN = {" ": 32, "'": 39, ",": 44, "-": 45, ".": 46, "/": 47, ";": 59, "=": 61, "[": 91,
-          "\\": 92, "]": 93, "`": 96, "\n": ENTER}
+          "\\": 92, "]": 93, "`": 96, "\n": ENTER, "\t": TAB, "\b": BACKSPACE, "\x1b": ESCAPE}
 # The US keyboard's shifted characters, by the key they share.
 _SHIFTED = dict(zip('!@#$%^&*()_+:"<>?{}|~', "1234567890-=;',./[]\\`"))
 
 
 def typed(text: str) -> List[Tuple[int, ...]]:
-    """The chords that type text on a US keyboard ("\n" is Enter)."""
+    """The chords that type text on a US keyboard: "\n" is Enter, "\t" Tab,
+    "\b" Backspace, "\x1b" Escape, and any other control character Ctrl
+    and its letter ("\x03" Ctrl+C, "\x1a" Ctrl+Z)."""
     chords = []
     for c in text:
         if c.isascii() and c.isalnum():
@@ -287,6 +292,8 @@ def typed(text: str) -> List[Tuple[int, ...]]:
             chords.append((_PLAIN[c],))
         elif c in _SHIFTED:
             chords.append((LEFT_SHIFT, typed(_SHIFTED[c])[0][0]))
+        elif "\x01" <= c <= "\x1a":
+            chords.append(ctrl(chr(ord(c) + 0x40)))
         else:
             raise SessionError(f"{c!r} cannot be typed")
     return chords
@@ -311,14 +318,22 @@ class KeyEvents:
 
 
 class DosboxX(Machine):
-    """DOSBox-X 2025 as WebAssembly (the npm package emulators, pinned in
-    harness/dosboxx/), headless under Node: harness/dosboxx/run.js boots it
-    with the drive's files, runs the batch, acts on the key events and
-    reads every file back once the batch has echoed its done line.
+    """DOSBox-X (js-dos's build of May 2025) as WebAssembly, the npm
+    package emulators pinned in harness/dosboxx/, headless under Node:
+    harness/dosboxx/run.js boots it with the drive's files, runs the batch,
+    acts on the key events and reads every file back once the batch has
+    echoed its done line.
 
     cputype is DOSBox-X's [cpu] cputype (8086, 80186, 286, 386, 486, ...);
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
-    events the KeyEvents of the session, in order."""
+    events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
+    prompt, typed for real (keys=b"" keeps the run at the console, and the
+    events type once its hint line has appeared):
+
+        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
+                                            typed("A=1\n") + [ctrl("C")])])
+        run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
+    """
 
     name = "dosboxx"
     shell = r"Z:\COMMAND.COM"
@@ -346,6 +361,9 @@ class DosboxX(Machine):
     defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
                 b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
     eof_echo = b"\x1a"
+    # Batch lines of 4000 characters ran. Exit codes come back through the
+    # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
+    # not from a program under COMMAND /C, as on DOSBox.
     PACKAGE = os.path.join(HARNESS, "dosboxx")
     VERSION = "8.4.2"
     DONE = "DOSBOXX-SESSION-DONE"
@@ -353,7 +371,7 @@ class DosboxX(Machine):
     def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
                  dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
         self.node = node
-        self.package = package
+        self.package = os.path.abspath(package)
         self.cputype = cputype
         self.dosv = dosv
         self.events = list(events)
@@ -377,13 +395,19 @@ class DosboxX(Machine):
         file crashed the emulator now and then without it), runs batch and
         echoes the done line."""
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
+        # The shell's start banner, drawn through INT 29h on DOS/V, made
+        # more than half of those sessions crash; elsewhere it is what
+        # clears the screen without a crash.
+        banner = "startbanner=false\n" if self.dosv else ""
         # A size set, even 720, also gives every COMMAND /C a block that
         # large: only a session that needs more sets one.
-        size = f"[dosbox]\nshell environment size={primary_bytes}\n" \
+        size = f"shell environment size={primary_bytes}\n" \
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
-                f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
-                f"[autoexec]\nmount c .\nc:\n{STAMP}\ncall {batch}\necho {self.DONE}\n")
+                f"[dosbox]\nfastbioslogo=true\n{banner}{size}"
+                f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
+                f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\ncall {batch}\n"
+                f"echo {self.DONE}\n")
 
     def run(self, work, drive, batch, primary_bytes):
         job = os.path.join(work, "dosboxx-job.json")
@@ -393,16 +417,18 @@ class DosboxX(Machine):
                        "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
                                    "delay": e.delay_ms, "screenshot": e.screenshot}
                                   for e in self.events]}, f)
+        # With DOSBOXX_TRACE set, run.js's trace goes to standard error.
+        trace = os.environ.get("DOSBOXX_TRACE")
         try:
             done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS + 10,
-                                  check=False)
+                                  stderr=None if trace else subprocess.PIPE,
+                                  timeout=TIMEOUT_SECONDS + 10, check=False)
         except subprocess.TimeoutExpired:
             raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
         if done.returncode:
-            # The emulator's own crash report ends with the error's line.
-            lines = done.stderr.decode(errors="replace").strip().splitlines()
+            # run.js ends with one line that says what went wrong.
+            lines = (done.stderr or b"").decode(errors="replace").strip().splitlines()
             raise SessionError("DOSBox-X: " + (lines[-1] if lines else
                                                 f"exit code {done.returncode}"))
 

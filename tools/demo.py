@@ -67,7 +67,7 @@ def main() -> int:
     show_environment("The shell's environment before", outcomes[0].env_before)
     for (title, step), outcome in zip(SCENES, outcomes):
         print(f"\n--- {title}")
-        show_run(step, outcome)
+        show_run(step, outcome, "dosbox")
         if title in NOTES:
             print(NOTES[title])
             show_environment("environment after", outcome.env_after)
