@@ -4,6 +4,6 @@
 #ifndef COMMON_OLDCPUEXIT_H
 #define COMMON_OLDCPUEXIT_H
 
-#define EXIT_OLD_PROCESSOR 3
+#define EXIT_OLD_PROCESSOR 4
 
 #endif
