@@ -4,6 +4,11 @@ code, and the shell's environment block before and after each run. The
 machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
 in QEMU (FreeDos); both run the same batch lines.
 
+A step can also have keys typed while its program runs (Ctrl-C,
+Ctrl-Break), on a machine whose keyboard the session reaches (FreeDOS, through
+QEMU's monitor): each key goes in once the text screen shows what it waits
+for.
+
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
@@ -11,10 +16,13 @@ QEXIT.COM to end QEMU, and the probes of single tests) come from the DOS
 build; every one of them goes onto the drive of a session.
 """
 
+import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass
 from typing import List, Optional, Tuple
 
@@ -27,6 +35,19 @@ TIMEOUT_SECONDS = 60
 # The shell would take these for pipes and redirections; %, for batch
 # variables.
 RESERVED = "<>|%"
+
+
+@dataclass
+class KeyAt:
+    """A key typed while a step runs, once the screen shows rows: the rows
+    that end at the cursor's row, the cursor right behind the last. The
+    next key of the step waits until the screen has changed from that."""
+
+    rows: Tuple[bytes, ...]
+    key: str  # one of the machine's typed_keys: "ctrl-c", "ctrl-break"
+    # The key ends the program: the shell may then ask whether to go on
+    # with the batch, which the session answers to go on.
+    ends_program: bool = False
 
 
 @dataclass
@@ -43,6 +64,9 @@ class Step:
     # Run under "command /c", in a secondary shell with its own copy of the
     # environment.
     secondary: bool = False
+    # Keys typed for real while the program runs, each when the screen
+    # shows what it waits for; only on a machine that can (typed_keys).
+    typed: Tuple[KeyAt, ...] = ()
 
 
 @dataclass
@@ -92,6 +116,8 @@ class Machine:
     max_line: Optional[int] = None
     # How the console echoes Ctrl-Z when a program reads a line there.
     eof_echo = b""
+    # The keys a step can have typed while it runs (Step.typed).
+    typed_keys: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -101,11 +127,18 @@ class Machine:
     def check(self) -> None:
         """Raises SessionError when the machine cannot run here."""
 
-    def run(self, work: str, drive: str, batch: str, primary_bytes: int) -> None:
+    def batch_goes_on(self, batch: str) -> Tuple[KeyAt, ...]:
+        """The keys that answer the shell's question, once a typed key has
+        ended a program that the batch file batch ran, so that the batch
+        goes on."""
+        return ()
+
+    def run(self, work: str, drive: str, batch: str, primary_bytes: int,
+            typed: Tuple[KeyAt, ...] = ()) -> None:
         """Boots the machine with the files of the folder drive as its
         current drive, runs batch there, and leaves every file of that drive
         in the folder afterwards. work is a folder for the machine's own
-        files."""
+        files. typed: the keys of every step, in the order of the steps."""
         raise NotImplementedError
 
 
@@ -129,7 +162,7 @@ class Dosbox(Machine):
         if not shutil.which(self.executable):
             raise SessionError(f"{self.executable} not found: install DOSBox (apt-get install dosbox)")
 
-    def run(self, work, drive, batch, primary_bytes):
+    def run(self, work, drive, batch, primary_bytes, typed=()):
         if primary_bytes > self.primary_bytes:
             raise SessionError(f"DOSBox's primary shell has {self.primary_bytes} bytes of "
                                f"environment, not {primary_bytes}")
@@ -166,6 +199,10 @@ class FreeDos(Machine):
     eof_echo = b"^Z"
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
+    # Typed through QEMU's monitor; the keyboard's Ctrl-Break is Ctrl with
+    # the Pause key.
+    QEMU_KEYS = {"ctrl-c": "ctrl-c", "ctrl-break": "ctrl-pause", "n": "n"}
+    typed_keys = tuple(QEMU_KEYS)
 
     def __init__(self, image: str, qemu: str = "qemu-system-i386"):
         self.image = image
@@ -178,6 +215,11 @@ class FreeDos(Machine):
             if not shutil.which(tool):
                 raise SessionError(f"{tool} not found: install it (apt-get install {package})")
 
+    def batch_goes_on(self, batch):
+        # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
+        question = f"Terminate batch file 'A:\\{batch}' (Yes/No/All) ? ".encode("ascii")
+        return (KeyAt((question,), "n"),)
+
     def exit_code_lines(self, path):
         # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
         # gives the same codes but takes 2 s a run.
@@ -189,7 +231,7 @@ class FreeDos(Machine):
         return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n"
                 f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
-    def run(self, work, drive, batch, primary_bytes):
+    def run(self, work, drive, batch, primary_bytes, typed=()):
         image = os.path.join(work, "freedos.img")
         shutil.copyfile(self.image, image)
         with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
@@ -205,12 +247,11 @@ class FreeDos(Machine):
 
         mcopy(*[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
         try:
-            done = subprocess.run(
+            done = _qemu(
                 [self.qemu, "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
                  "-display", "none", "-monitor", "none", "-serial", "none", "-parallel", "none",
                  "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
-                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS, check=False)
+                work, [(k.rows, self.QEMU_KEYS[k.key]) for k in typed])
         except subprocess.TimeoutExpired:
             raise SessionError(f"FreeDOS did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key, or the batch ended early?)")
@@ -218,6 +259,117 @@ class FreeDos(Machine):
         if done.returncode != self.QEXIT_CODE:
             raise SessionError(f"QEMU ended with exit code {done.returncode}, not by QEXIT: "
                                + done.stderr.decode(errors="replace").strip())
+
+
+class _Monitor:
+    """QEMU's monitor through its QMP socket: the human monitor's commands,
+    and their answers as text."""
+
+    def __init__(self, path: str, qemu: subprocess.Popen, deadline: float):
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX)
+                self.sock.connect(path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                self.sock.close()
+                _wait_a_little(qemu, deadline)
+        self.file = self.sock.makefile("rwb")
+        self._answer()  # the greeting
+        self._command({"execute": "qmp_capabilities"})
+
+    def _answer(self):
+        while True:
+            line = self.file.readline()
+            if not line:
+                raise SessionError("QEMU closed its monitor")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def _command(self, command):
+        self.file.write(json.dumps(command).encode() + b"\n")
+        self.file.flush()
+        answer = self._answer()
+        if "error" in answer:
+            raise SessionError(f"QEMU's monitor: {answer['error']}")
+        return answer["return"]
+
+    def human(self, line: str) -> str:
+        return self._command({"execute": "human-monitor-command",
+                              "arguments": {"command-line": line}})
+
+    def memory(self, address: int, count: int) -> bytes:
+        """count bytes of the guest's memory from address."""
+        data = []
+        for line in self.human(f"xp /{count}bx {address:#x}").splitlines():
+            data += [int(b, 16) for b in line.split(":", 1)[1].split()]
+        return bytes(data)
+
+    def shows(self, rows: Tuple[bytes, ...]) -> bool:
+        """The text screen's rows end at the cursor's row with rows, the
+        cursor right behind the last (rows may end in blanks, which the
+        comparison drops). Page 0; the cursor from the BIOS data area."""
+        column, row = self.memory(0x450, 2)
+        first = row - len(rows) + 1
+        if first < 0 or column != len(rows[-1]):
+            return False
+        cells = self.memory(0xB8000 + first * 160, len(rows) * 160)
+        shown = [cells[r * 160:(r + 1) * 160:2].rstrip(b" ") for r in range(len(rows))]
+        return shown == [r.rstrip(b" ") for r in rows]
+
+
+def _wait_a_little(qemu: subprocess.Popen, deadline: float, rows=()) -> None:
+    """Raises SessionError when QEMU has ended or the time is up, while
+    waiting for the screen to show rows."""
+    waiting = f" while waiting for the screen to show {list(rows)}" if rows else ""
+    if qemu.poll() is not None:
+        raise SessionError(f"QEMU ended (exit code {qemu.returncode}){waiting}")
+    if time.monotonic() > deadline:
+        raise SessionError(f"no end within {TIMEOUT_SECONDS} s{waiting}")
+    time.sleep(0.02)
+
+
+def _still_shows(monitor: _Monitor, rows: Tuple[bytes, ...], qemu: subprocess.Popen,
+                 deadline: float) -> bool:
+    """The screen still shows rows; not once QEMU has ended, as it may after
+    the last key."""
+    try:
+        return monitor.shows(rows)
+    except (SessionError, OSError):
+        qemu.wait(timeout=max(0.0, deadline - time.monotonic()))
+        return False
+
+
+def _qemu(command: List[str], work: str,
+          keys: List[Tuple[Tuple[bytes, ...], str]]) -> subprocess.CompletedProcess:
+    """Runs QEMU to its end. keys: (rows, QEMU key name) pairs, each key sent
+    through the monitor once the screen shows its rows."""
+    if not keys:
+        return subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT_SECONDS, check=False)
+    # A socket's path has room for about 100 bytes: not under a kept drive.
+    sockets = tempfile.TemporaryDirectory(prefix="qmp-")
+    path = os.path.join(sockets.name, "qmp.sock")
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    with sockets, subprocess.Popen(command + ["-qmp", f"unix:{path},server=on,wait=off"],
+                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE) as qemu:
+        try:
+            monitor = _Monitor(path, qemu, deadline)
+            for rows, key in keys:
+                while not monitor.shows(rows):
+                    _wait_a_little(qemu, deadline, rows)
+                monitor.human(f"sendkey {key}")
+                while _still_shows(monitor, rows, qemu, deadline):
+                    _wait_a_little(qemu, deadline)
+            monitor.sock.close()
+            _, stderr = qemu.communicate(timeout=max(0.0, deadline - time.monotonic()))
+        except BaseException:
+            qemu.kill()
+            raise
+        return subprocess.CompletedProcess(command, qemu.returncode, None, stderr)
 
 
 def definitions(block: bytes) -> List[bytes]:
@@ -388,5 +540,15 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write(_batch(main))
 
-        machine.run(work, drive, "RUN.BAT", primary_bytes)
+        typed = []
+        for i, step in enumerate(steps, 1):
+            for key in step.typed:
+                typed.append(key)
+                if key.ends_program:
+                    typed += machine.batch_goes_on(f"T{i}.BAT" if step.secondary else "RUN.BAT")
+        unknown = sorted({key.key for key in typed} - set(machine.typed_keys))
+        if unknown:
+            raise SessionError(f"{machine.name} cannot type {', '.join(unknown)} while a "
+                               "program runs")
+        machine.run(work, drive, "RUN.BAT", primary_bytes, typed)
         return [_outcome(drive, i, step, walk_arena, machine) for i, step in enumerate(steps, 1)]
