@@ -1,8 +1,9 @@
 """Runs DOS command lines on a DOS machine and collects what they left:
 standard output, the text screen (where the error stream lands), the exit
 code, and the shell's environment block before and after each run. The
-machine is a headless DOSBox (Dosbox) or FreeDOS booted from a floppy image
-in QEMU (FreeDos); both run the same batch lines.
+machine is a headless DOSBox (Dosbox), FreeDOS booted from a floppy image
+in QEMU (FreeDos) or DOSBox-X under Node (DosboxX, which can also type keys
+and take screenshots at given moments); all run the same batch lines.
 
 A step can also have keys typed while its program runs (Ctrl-C,
 Ctrl-Break), on a machine whose keyboard the session reaches (FreeDOS, through
@@ -12,8 +13,9 @@ for.
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, and the probes of single tests) come from the DOS
-build; every one of them goes onto the drive of a session.
+QEXIT.COM to end QEMU, STAMP.COM loaded first on DOSBox-X, and the probes
+of single tests) come from the DOS build; every one of them goes onto the
+drive of a session.
 """
 
 import json
@@ -24,13 +26,15 @@ import subprocess
 import tempfile
 import time
 from dataclasses import dataclass
-from typing import List, Optional, Tuple
+from typing import List, Optional, Sequence, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 ARENA = "ARENA.COM"
 QEXIT = "QEXIT.COM"
+STAMP = "STAMP.COM"
 TIMEOUT_SECONDS = 60
+HARNESS = os.path.dirname(os.path.abspath(__file__))
 
 # The shell would take these for pipes and redirections; %, for batch
 # variables.
@@ -118,6 +122,10 @@ class Machine:
     eof_echo = b""
     # The keys a step can have typed while it runs (Step.typed).
     typed_keys: Tuple[str, ...] = ()
+    # The batch line that clears the screen before a run.
+    clear_screen = "cls"
+    # Lines that a secondary shell runs first, before anything of its step.
+    secondary_setup: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -134,11 +142,12 @@ class Machine:
         return ()
 
     def run(self, work: str, drive: str, batch: str, primary_bytes: int,
-            typed: Tuple[KeyAt, ...] = ()) -> None:
+            keys: Tuple[KeyAt, ...] = ()) -> None:
         """Boots the machine with the files of the folder drive as its
         current drive, runs batch there, and leaves every file of that drive
         in the folder afterwards. work is a folder for the machine's own
-        files. typed: the keys of every step, in the order of the steps."""
+        files. keys: the keys typed in every step, in the order of the
+        steps."""
         raise NotImplementedError
 
 
@@ -162,7 +171,7 @@ class Dosbox(Machine):
         if not shutil.which(self.executable):
             raise SessionError(f"{self.executable} not found: install DOSBox (apt-get install dosbox)")
 
-    def run(self, work, drive, batch, primary_bytes, typed=()):
+    def run(self, work, drive, batch, primary_bytes, keys=()):
         if primary_bytes > self.primary_bytes:
             raise SessionError(f"DOSBox's primary shell has {self.primary_bytes} bytes of "
                                f"environment, not {primary_bytes}")
@@ -231,7 +240,7 @@ class FreeDos(Machine):
         return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n"
                 f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
-    def run(self, work, drive, batch, primary_bytes, typed=()):
+    def run(self, work, drive, batch, primary_bytes, keys=()):
         image = os.path.join(work, "freedos.img")
         shutil.copyfile(self.image, image)
         with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
@@ -251,7 +260,7 @@ class FreeDos(Machine):
                 [self.qemu, "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
                  "-display", "none", "-monitor", "none", "-serial", "none", "-parallel", "none",
                  "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
-                work, [(k.rows, self.QEMU_KEYS[k.key]) for k in typed])
+                work, [(k.rows, self.QEMU_KEYS[k.key]) for k in keys])
         except subprocess.TimeoutExpired:
             raise SessionError(f"FreeDOS did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key, or the batch ended early?)")
@@ -370,6 +379,142 @@ def _qemu(command: List[str], work: str,
             qemu.kill()
             raise
         return subprocess.CompletedProcess(command, qemu.returncode, None, stderr)
+# Key codes of DOSBox-X's key events (those of GLFW): a letter or digit is
+# its upper-case ASCII code; these are the others a test types.
+ENTER = 257
+LEFT_SHIFT = 340
+LEFT_CTRL = 341
+PAUSE = 284  # with Ctrl: Ctrl-Break
+_PLAIN = {" ": 32, "'": 39, ",": 44, "-": 45, ".": 46, "/": 47, ";": 59, "=": 61, "[": 91,
+          "\\": 92, "]": 93, "`": 96, "\n": ENTER}
+# The US keyboard's shifted characters, by the key they share.
+_SHIFTED = dict(zip('!@#$%^&*()_+:"<>?{}|~', "1234567890-=;',./[]\\`"))
+
+
+def typed(text: str) -> List[Tuple[int, ...]]:
+    """The chords that type text on a US keyboard ("\n" is Enter)."""
+    chords = []
+    for c in text:
+        if c.isascii() and c.isalnum():
+            code = ord(c.upper())
+            chords.append((LEFT_SHIFT, code) if c.isupper() else (code,))
+        elif c in _PLAIN:
+            chords.append((_PLAIN[c],))
+        elif c in _SHIFTED:
+            chords.append((LEFT_SHIFT, typed(_SHIFTED[c])[0][0]))
+        else:
+            raise SessionError(f"{c!r} cannot be typed")
+    return chords
+
+
+def ctrl(letter: str) -> Tuple[int, int]:
+    """Ctrl and a letter, Ctrl+C for one."""
+    return (LEFT_CTRL, ord(letter.upper()))
+
+
+@dataclass
+class KeyEvents:
+    """What DOSBox-X does once a line appears on standard output (the whole
+    line; a program's output counts, redirected or not, and so does an
+    ECHO): after delay_ms, save the screen as a PNG file, then type the
+    chords. The events of a session wait for their lines in order."""
+
+    after: str
+    chords: Sequence[Sequence[int]] = ()
+    delay_ms: int = 0
+    screenshot: Optional[str] = None
+
+
+class DosboxX(Machine):
+    """DOSBox-X 2025 as WebAssembly (the npm package emulators, pinned in
+    harness/dosboxx/), headless under Node: harness/dosboxx/run.js boots it
+    with the drive's files, runs the batch, acts on the key events and
+    reads every file back once the batch has echoed its done line.
+
+    cputype is DOSBox-X's [cpu] cputype (8086, 80186, 286, 386, 486, ...);
+    dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
+    events the KeyEvents of the session, in order."""
+
+    name = "dosboxx"
+    shell = r"Z:\COMMAND.COM"
+    # Its COMMAND /C names the primary shell as parent.
+    secondary_shell = shell
+    # The secondary shell's block holds its contents and about 1 KiB more
+    # (1029 to 1034 bytes measured), whatever /E says. Nine definitions of
+    # 111 bytes leave it about 30 bytes free: the small block of DOSBox's
+    # secondary shell, and of FreeCOM's with /E:128.
+    secondary_setup = tuple(f"set FILL{n}=" + "x" * 104 for n in range(1, 10))
+    # The shell's CLS clears through the console device, which calls the
+    # video BIOS from inside DOS; a pause of the emulator in that nested call
+    # now and then crashed it (RuntimeError: unreachable). CLEAR.COM calls
+    # the video BIOS itself.
+    clear_screen = "CLEAR"
+    # DOSBox-X has no MEM of its own; ARENA.COM walks the arena.
+    mem = None
+    # "shell environment size" 0: the size DOSBox-X gives its shell.
+    primary_bytes = 720
+    defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
+                b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
+    eof_echo = b"\x1a"
+    PACKAGE = os.path.join(HARNESS, "dosboxx")
+    VERSION = "8.4.2"
+    DONE = "DOSBOXX-SESSION-DONE"
+
+    def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
+                 dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
+        self.node = node
+        self.package = package
+        self.cputype = cputype
+        self.dosv = dosv
+        self.events = list(events)
+
+    def check(self) -> None:
+        if not shutil.which(self.node):
+            raise SessionError(f"{self.node} not found: install Node (apt-get install nodejs npm)")
+        installed = os.path.join(self.package, "node_modules", "emulators", "package.json")
+        try:
+            with open(installed, encoding="utf-8") as f:
+                version = json.load(f).get("version")
+        except OSError:
+            version = None
+        if version != self.VERSION:
+            raise SessionError(f"the npm package emulators {self.VERSION} is not installed in "
+                               f"{self.package} (bash tools/setup.sh)")
+
+    def config(self, batch: str, primary_bytes: int) -> str:
+        """DOSBox-X's configuration: the machine, then an [autoexec] that
+        loads STAMP.COM (a program that ends with its output redirected to a
+        file crashed the emulator now and then without it), runs batch and
+        echoes the done line."""
+        dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
+        # A size set, even 720, also gives every COMMAND /C a block that
+        # large: only a session that needs more sets one.
+        size = f"[dosbox]\nshell environment size={primary_bytes}\n" \
+            if primary_bytes > self.primary_bytes else ""
+        return ("[sdl]\nautolock=false\n"
+                f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
+                f"[autoexec]\nmount c .\nc:\n{STAMP}\ncall {batch}\necho {self.DONE}\n")
+
+    def run(self, work, drive, batch, primary_bytes, keys=()):
+        job = os.path.join(work, "dosboxx-job.json")
+        with open(job, "w", encoding="utf-8") as f:
+            json.dump({"drive": drive, "config": self.config(batch, primary_bytes),
+                       "done": self.DONE, "timeout": TIMEOUT_SECONDS,
+                       "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
+                                   "delay": e.delay_ms, "screenshot": e.screenshot}
+                                  for e in self.events]}, f)
+        try:
+            done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
+                                  cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS + 10,
+                                  check=False)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
+        if done.returncode:
+            # The emulator's own crash report ends with the error's line.
+            lines = done.stderr.decode(errors="replace").strip().splitlines()
+            raise SessionError("DOSBox-X: " + (lines[-1] if lines else
+                                                f"exit code {done.returncode}"))
 
 
 def definitions(block: bytes) -> List[bytes]:
@@ -421,7 +566,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     lines = [f"ENVDUMP > B{i}.ENV"]
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
-    lines.append("cls")
+    lines.append(machine.clear_screen)
     if step.keys is not None:
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
@@ -532,7 +677,8 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                     f.write(step.keys)
             if step.secondary:
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
-                    f.write(_batch(_step_lines(i, step, walk_arena, machine)))
+                    f.write(_batch(list(machine.secondary_setup)
+                                   + _step_lines(i, step, walk_arena, machine)))
                 main += [f"ENVDUMP > P{i}.ENV", f"{machine.secondary_shell} /c T{i}.BAT",
                          f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
             else:
@@ -540,15 +686,15 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write(_batch(main))
 
-        typed = []
+        keys = []
         for i, step in enumerate(steps, 1):
             for key in step.typed:
-                typed.append(key)
+                keys.append(key)
                 if key.ends_program:
-                    typed += machine.batch_goes_on(f"T{i}.BAT" if step.secondary else "RUN.BAT")
-        unknown = sorted({key.key for key in typed} - set(machine.typed_keys))
+                    keys += machine.batch_goes_on(f"T{i}.BAT" if step.secondary else "RUN.BAT")
+        unknown = sorted({key.key for key in keys} - set(machine.typed_keys))
         if unknown:
             raise SessionError(f"{machine.name} cannot type {', '.join(unknown)} while a "
                                "program runs")
-        machine.run(work, drive, "RUN.BAT", primary_bytes, typed)
+        machine.run(work, drive, "RUN.BAT", primary_bytes, keys)
         return [_outcome(drive, i, step, walk_arena, machine) for i, step in enumerate(steps, 1)]

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Installs, from Debian's archive, whatever the machine lacks: for the demo
 # (`setup.sh demo`: build the programs, run DOSBox) or for every test
-# (`setup.sh`: also clang's fuzzer, valgrind, and QEMU and mtools for the
-# FreeDOS tests). Run as root, or with sudo. Prints one line per package
-# installed; apt-get's own output goes to a log, shown only on a failure.
+# (`setup.sh`: also clang's fuzzer, valgrind, QEMU and mtools for the
+# FreeDOS tests, and Node with npm for the DOSBox-X tests, whose emulator,
+# the npm package pinned in harness/dosboxx, `npm ci` installs there). Run
+# as root, or with sudo. Prints one line per package installed; the
+# installers' own output goes to a log, shown only on a failure.
 set -euo pipefail
 usage="usage: tools/setup.sh [demo]    (demo: only what the demo needs)"
 case "${1:-all}" in
@@ -19,7 +21,23 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Node and npm are taken from wherever they come (another Node package
+# brings its own npm, which Debian's npm conflicts with); Debian's only when
+# there are none.
+if [ "${1:-all}" = all ] && ! { command -v node && command -v npm; } >/dev/null; then
+    missing+=(nodejs npm)
+fi
+
+# The emulator of the DOSBox-X tests, as the lock file pins it.
+emulator="$(cd "$(dirname "$0")/.." && pwd)/harness/dosboxx"
+emulator_missing=""
+if [ "${1:-all}" = all ]; then
+    want=$(sed -n 's/.*"emulators": "\(.*\)".*/\1/p' "$emulator/package.json")
+    have=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
+        "$emulator/node_modules/emulators/package.json" 2>/dev/null || true)
+    [ "$have" = "$want" ] || emulator_missing="emulators $want"
+fi
+[ ${#missing[@]} -eq 0 ] && [ -z "$emulator_missing" ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -29,10 +47,17 @@ fail() {
     echo "setup: $1 failed (log: $log)" >&2
     exit 1
 }
-$sudo apt-get update -q >"$log" 2>&1 </dev/null || fail "apt-get update"
-for p in "${missing[@]}"; do
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$p" \
-        >>"$log" 2>&1 </dev/null || fail "installing $p"
-    echo "installed $p"
-done
+if [ ${#missing[@]} -gt 0 ]; then
+    $sudo apt-get update -q >"$log" 2>&1 </dev/null || fail "apt-get update"
+    for p in "${missing[@]}"; do
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$p" \
+            >>"$log" 2>&1 </dev/null || fail "installing $p"
+        echo "installed $p"
+    done
+fi
+if [ -n "$emulator_missing" ]; then
+    (cd "$emulator" && npm ci --no-audit --no-fund) >>"$log" 2>&1 </dev/null ||
+        fail "npm ci in $emulator"
+    echo "installed $emulator_missing (npm, in harness/dosboxx)"
+fi
 rm -f "$log"

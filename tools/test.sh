@@ -1,6 +1,7 @@
 #!/bin/bash
 # Sets up the machine, builds everything and runs every test: the host tests,
-# the tests of the real programs in DOSBox and on FreeDOS in QEMU, the host
+# the tests of the real programs in DOSBox, on FreeDOS in QEMU and on
+# DOSBox-X under Node, the host
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # short fuzz runs. Ends with a summary of each part and "N passed, N failed";
 # the exit code is 0 only when nothing failed.
@@ -63,11 +64,15 @@ build() {
 echo "== build: host tests, KALVEX.COM and QORIN.COM"
 if build "$BUILD_DIR"; then
     echo "== host tests"
-    run_ctest "host tests" "$BUILD_DIR" -LE 'dosbox|freedos'
+    # Labels are regular expressions to ctest: dosbox alone also matches
+    # dosboxx.
+    run_ctest "host tests" "$BUILD_DIR" -LE '^(dosbox|dosboxx|freedos)$'
     echo "== DOSBox tests"
-    run_ctest "DOSBox tests" "$BUILD_DIR" -L dosbox
+    run_ctest "DOSBox tests" "$BUILD_DIR" -L '^dosbox$'
     echo "== FreeDOS tests (QEMU)"
-    run_ctest "FreeDOS tests" "$BUILD_DIR" -L freedos
+    run_ctest "FreeDOS tests" "$BUILD_DIR" -L '^freedos$'
+    echo "== DOSBox-X tests (Node)"
+    run_ctest "DOSBox-X tests" "$BUILD_DIR" -L '^dosboxx$'
 fi
 
 echo "== host tests under ASan and UBSan"

@@ -1,6 +1,6 @@
-"""The first instructions of every .COM of the build (both programs and
-every helper, which share the runtime's startup code), run on a model of
-the 8086, the 80186, the 80286 in real mode and the 80386: a small
+"""The first instructions of both programs and of every helper built on the
+runtime, which share its startup code, run on a model of the 8086, the
+80186, the 80286 in real mode and the 80386: a small
 interpreter of the 8086 instructions alone, whose processors differ only in
 the FLAGS bits 12-15 that POPF can change. An instruction the 8086 does not
 have (a 32-bit operand prefix, a 286 opcode) stops the model.
@@ -186,9 +186,12 @@ class Model:
 
 
 def com_files():
-    helpers = os.path.join(DOS_DIR, "helpers")
+    """Both programs and the helpers built on the runtime, those of C++
+    sources (a helper in assembly has a start of its own)."""
+    helpers = os.path.join(HERE, "..", "..", "harness", "helpers")
+    built = sorted(n[:-4].upper() + ".COM" for n in os.listdir(helpers) if n.endswith(".cpp"))
     return ([os.path.join(DOS_DIR, name) for name in (KALVEX.file, QORIN.file)]
-            + sorted(os.path.join(helpers, n) for n in os.listdir(helpers) if n.endswith(".COM")))
+            + [os.path.join(DOS_DIR, "helpers", name) for name in built])
 
 
 def load(path: str) -> bytes:

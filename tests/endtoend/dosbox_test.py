@@ -7,6 +7,7 @@ session and one ctest test per machine.
     dosbox_test.py --list
     dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
     dosbox_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
+    dosbox_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
 """
 
 import argparse
@@ -18,7 +19,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import Dosbox, FreeDos, Step, definitions, listing, run_session  # noqa: E402
+from dossession import (Dosbox, DosboxX, FreeDos, SessionError, Step, definitions,  # noqa: E402
+                        listing, run_session)
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -376,15 +378,19 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
 
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
-    asks, on DOSBox or, with --freedos, on FreeDOS; the other test scripts
-    of this folder use it too. Without the FreeDOS image the run is skipped,
-    except under CI, where it fails."""
+    asks, on DOSBox, with --freedos on FreeDOS, with --dosboxx on DOSBox-X
+    from the package folder named; the other test scripts of this folder
+    use it too. Without the FreeDOS image, or without Node and the emulator
+    package, the run is skipped, except under CI, where it fails."""
     groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true", help="print the group names")
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--freedos", metavar="IMAGE", help="boot this FreeDOS floppy image in QEMU")
     parser.add_argument("--qemu", default="qemu-system-i386")
+    parser.add_argument("--dosboxx", metavar="PACKAGE",
+                        help="run DOSBox-X under Node from this folder of its npm package")
+    parser.add_argument("--node", default="node")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
     parser.add_argument("--helpers", help="folder of the helper programs")
     parser.add_argument("groups", nargs="*")
@@ -400,6 +406,16 @@ def main(groups=None):
             print(f"skipped: no FreeDOS image at {args.freedos}")
             return SKIPPED
         OPTIONS.machine = FreeDos(args.freedos, args.qemu)
+    elif args.dosboxx:
+        OPTIONS.machine = DosboxX(args.node, args.dosboxx)
+        try:
+            OPTIONS.machine.check()
+        except SessionError as e:
+            if os.environ.get("CI") == "true":
+                print(e, file=sys.stderr)
+                return 1
+            print(f"skipped: {e}")
+            return SKIPPED
     else:
         OPTIONS.machine = Dosbox(args.dosbox)
     OPTIONS.programs, OPTIONS.helpers = args.programs, args.helpers

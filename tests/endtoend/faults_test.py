@@ -28,8 +28,9 @@ from dosbox_test import (LINE_TOO_LONG, NO_PATH, PAGE_PAUSE, PROMPT, QORIN_HINT,
 NO_ROOM = QORIN["no-room"].screen_lines()[0]
 PAGE_LINES = 20
 
-# The PATH of a crowded primary shell.
-CROWD_PATH = "PATH=Z:\\"
+# The PATH of a crowded primary shell. Not Z:\, which DOSBox-X's SET
+# turns into the list of its Z: folders.
+CROWD_PATH = "PATH=C:\\"
 CROWD_FREE = 6
 
 
@@ -90,8 +91,8 @@ class NearlyFullRoot(RefusalCase):
     UNCHANGED = [
         (0, QORIN_VERSION, 0, [NO_ROOM]),
         # An assignment that does not fit shows the old definition.
-        (1, b"PATH=Z:\\\r\n", 0, []),
-        (2, b"PATH=Z:\\\r\n", 0, []),
+        (1, b"PATH=C:\\\r\n", 0, []),
+        (2, b"PATH=C:\\\r\n", 0, []),
     ]
 
     @classmethod
@@ -102,13 +103,13 @@ class NearlyFullRoot(RefusalCase):
         self.assertEqual(free_space(self.outcomes[0].env_before), CROWD_FREE)
 
     def test_qorin_fills_the_last_free_bytes(self):
-        self.assertRun(3, QORIN_VERSION + b"PATH=Z:\\;C:\\X\r\n", 0)
-        self.assertEdited(3, lambda d: stored(d, b"PATH=Z:\\;C:\\X"))
+        self.assertRun(3, QORIN_VERSION + b"PATH=C:\\;C:\\X\r\n", 0)
+        self.assertEdited(3, lambda d: stored(d, b"PATH=C:\\;C:\\X"))
         self.assertEqual(free_space(self.outcomes[3].env_after), 1)
 
     def test_edits_that_need_no_more_room_still_fit(self):
-        self.assertRun(4, QORIN_VERSION + b"PATH=C:\\X;Z:\\\r\n", 0)
-        self.assertEdited(4, lambda d: stored(d, b"PATH=C:\\X;Z:\\"))
+        self.assertRun(4, QORIN_VERSION + b"PATH=C:\\X;C:\\\r\n", 0)
+        self.assertEdited(4, lambda d: stored(d, b"PATH=C:\\X;C:\\"))
         self.assertRun(5, b"AA=1\r\nAA=2\r\n", 0)
         self.assertEdited(5, lambda d: stored(d, b"AA=2"))
 

@@ -1,0 +1,208 @@
+// Runs one session on DOSBox-X (the npm package emulators, WebAssembly,
+// headless under Node): boots it with every file of a folder as drive C,
+// lets the configuration's [autoexec] run, acts on the events of the job as
+// their lines appear on standard output, and once the done line appears
+// writes every file of drive C back into the folder and ends.
+//
+//   node run.js JOB.json
+//
+// JOB.json: {"drive": folder, "config": the dosbox.conf text,
+//   "done": the line that says DOS is done (without its CR LF),
+//   "events": [{"after": a line, "delay": ms, "screenshot": a PNG file,
+//               "chords": [[code, ...], ...]}, ...],
+//   "timeout": seconds}
+// Events wait for their line in order, each after the one before it has
+// been acted on: after its delay, the screen is saved as PNG (when a file is
+// named), then each chord is typed, its codes pressed in order and let go
+// in reverse (Ctrl+C is [341, 67]). Exit code 0 when the session ended with
+// the done line, 1 otherwise, with one line on standard error. With
+// DOSBOXX_TRACE set, every message of standard output, each step of the
+// reading back and a crash's whole stack go to standard error too.
+//
+// One emulator per process: that is the set-up that runs stably. Files are
+// read back only after DOS has said it is done; reading while it runs
+// crashed the emulator now and then.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+
+const DIST = path.join(__dirname, "node_modules", "emulators", "dist") + path.sep;
+const CONFIG_FILE = ".jsdos/dosbox.conf";
+// A key stays down for this long before it is let go, so the emulated
+// keyboard sees two events.
+const KEY_HOLD_MS = 30;
+
+function fail(message) {
+    process.stderr.write(`dosboxx: ${message}\n`);
+    process.exit(1);
+}
+
+// The emulator reads a file's contents from the start of its buffer: each
+// must own its whole buffer, which a small Buffer from readFileSync (a view
+// into a shared pool) does not.
+function ownedBytes(buffer) {
+    return new Uint8Array(buffer);
+}
+
+function driveFiles(folder, prefix = "") {
+    const files = [];
+    for (const name of fs.readdirSync(path.join(folder, prefix)).sort()) {
+        const relative = path.posix.join(prefix, name);
+        const full = path.join(folder, relative);
+        if (fs.statSync(full).isDirectory())
+            files.push(...driveFiles(folder, relative));
+        else
+            files.push({ path: relative, contents: ownedBytes(fs.readFileSync(full)) });
+    }
+    return files;
+}
+
+// The file names of the emulator's tree under a folder of it.
+function treeFiles(node, prefix) {
+    const names = [];
+    for (const child of node.nodes || []) {
+        const relative = prefix ? `${prefix}/${child.name}` : child.name;
+        if (child.nodes)
+            names.push(...treeFiles(child, relative));
+        else
+            names.push(relative);
+    }
+    return names;
+}
+
+// A PNG of RGBA pixels, stored as RGB rows without filters.
+function png(width, height, rgba) {
+    const crcTable = new Int32Array(256).map((_, n) => {
+        let c = n;
+        for (let k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        return c;
+    });
+    const crc = (bytes) => {
+        let c = -1;
+        for (const b of bytes)
+            c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+        return (c ^ -1) >>> 0;
+    };
+    const chunk = (type, data) => {
+        const head = Buffer.alloc(8);
+        head.writeUInt32BE(data.length, 0);
+        head.write(type, 4, "ascii");
+        const tail = Buffer.alloc(4);
+        tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+        return Buffer.concat([head, data, tail]);
+    };
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(width, 0);
+    ihdr.writeUInt32BE(height, 4);
+    ihdr.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB, deflate, no filter, no interlace
+    const rows = Buffer.alloc(height * (1 + 3 * width));
+    for (let y = 0; y < height; ++y) {
+        const row = y * (1 + 3 * width);
+        for (let x = 0; x < width; ++x) {
+            const from = 4 * (y * width + x);
+            rows[row + 1 + 3 * x] = rgba[from];
+            rows[row + 2 + 3 * x] = rgba[from + 1];
+            rows[row + 3 + 3 * x] = rgba[from + 2];
+        }
+    }
+    return Buffer.concat([
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+        chunk("IHDR", ihdr),
+        chunk("IDAT", zlib.deflateSync(rows, { level: 9 })),
+        chunk("IEND", Buffer.alloc(0)),
+    ]);
+}
+
+// The emulator's screenshot builds an ImageData, which Node lacks.
+class ImageData {
+    constructor(data, width, height) {
+        this.data = data;
+        this.width = width;
+        this.height = height;
+    }
+}
+
+async function main() {
+    if (process.argv.length !== 3)
+        fail("usage: node run.js JOB.json");
+    const job = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+    globalThis.ImageData = globalThis.ImageData || ImageData;
+    require(DIST + "emulators.js");
+    const emulators = globalThis.emulators;
+    emulators.pathPrefix = DIST;
+
+    const timer = setTimeout(() => fail(`no done line within ${job.timeout} s`), job.timeout * 1000);
+    const files = driveFiles(job.drive);
+    files.push({ path: CONFIG_FILE, contents: new TextEncoder().encode(job.config) });
+    const ci = await emulators.dosboxXNode(files);
+
+    const trace = (what) => process.env.DOSBOXX_TRACE && fs.writeSync(2, `-- ${what}\n`);
+    const pending = (job.events || []).slice();
+    let typing = Promise.resolve();
+    let finished = false;
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const act = async (entry) => {
+        await sleep(entry.delay || 0);
+        if (entry.screenshot) {
+            const shot = await ci.screenshot();
+            fs.writeFileSync(entry.screenshot, png(shot.width, shot.height, shot.data));
+        }
+        for (const chord of entry.chords || []) {
+            for (const code of chord)
+                ci.sendKeyEvent(code, true);
+            await sleep(KEY_HOLD_MS);
+            for (const code of chord.slice().reverse())
+                ci.sendKeyEvent(code, false);
+            await sleep(KEY_HOLD_MS);
+        }
+    };
+    const finish = async () => {
+        await typing;
+        trace("done seen");
+        const drive = job.drive;
+        const tree = await ci.fsTree();
+        for (const name of treeFiles(tree, "")) {
+            if (name.startsWith(".jsdos/"))
+                continue;
+            const target = path.join(drive, ...name.split("/"));
+            fs.mkdirSync(path.dirname(target), { recursive: true });
+            fs.writeFileSync(target, await ci.fsReadFile(name));
+        }
+        trace("files read");
+        clearTimeout(timer);
+        await ci.exit();
+        trace("exited");
+        process.exit(0);
+    };
+
+    // DOS programs' writes to standard output arrive here too, redirected
+    // or not, each as a message of its own and cut at a NUL byte: only a
+    // whole line within one message counts.
+    ci.events().onStdout((message) => {
+        trace(JSON.stringify(message));
+        const lines = message.split("\r\n");
+        lines.pop();  // what follows the last line end
+        for (const line of lines) {
+            if (finished)
+                return;
+            if (pending.length && line === pending[0].after) {
+                const entry = pending.shift();
+                typing = typing.then(() => act(entry));
+            } else if (line === job.done) {
+                if (pending.length)
+                    fail(`done before the line ${JSON.stringify(pending[0].after)}`);
+                finished = true;
+                finish().catch((e) => fail(`reading the drive back: ${e}`));
+            }
+        }
+    });
+}
+
+// A crash of the emulator surfaces as an exception of one of its own
+// callbacks.
+process.on("uncaughtException",
+           (e) => fail(`the emulator failed: ${process.env.DOSBOXX_TRACE ? e.stack : e}`));
+main().catch((e) => fail(String(e && e.stack || e)));
