@@ -11,6 +11,7 @@
 // there. For the three instructions of the test every other flag is clear,
 // interrupts included.
     .code16
+    .arch i8086
 _start:
     pushf                   // the flags as they came, put back below
     movw $0x7000, %ax
@@ -24,6 +25,7 @@ _start:
     ja cpu_refused
 
     .code16gcc
+    .arch generic32         // "i386" is a macro of the preprocessor
 cpu_ok:
     cld
     movzwl %sp, %esp        // the compiler addresses the stack through ESP
@@ -39,6 +41,7 @@ cpu_ok:
 // One line on the error stream, the exit code of its own; nothing else of
 // the program has run, and nothing but its own stack has been written.
     .code16
+    .arch i8086
 cpu_refused:
     movb $0x40, %ah
     movw $2, %bx

@@ -122,6 +122,10 @@ class Machine:
     eof_echo = b""
     # The keys a step can have typed while it runs (Step.typed).
     typed_keys: Tuple[str, ...] = ()
+    # The helpers that dump the shell's block and the screen: those of the
+    # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
+    envdump = "ENVDUMP"
+    screen = "SCREEN"
     # The batch line that clears the screen before a run.
     clear_screen = "cls"
     # Lines that a secondary shell runs first, before anything of its step.
@@ -563,7 +567,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     if step.keys is None:
         run += f" > O{i}.TXT"
     _check_length(run, machine)
-    lines = [f"ENVDUMP > B{i}.ENV"]
+    lines = [f"{machine.envdump} > B{i}.ENV"]
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
     lines.append(machine.clear_screen)
@@ -571,7 +575,8 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
-    lines += [f"SCREEN > S{i}.TXT", f"ENVDUMP > A{i}.ENV", f"set > L{i}.TXT"]
+    lines += [f"{machine.screen} > S{i}.TXT", f"{machine.envdump} > A{i}.ENV",
+              f"set > L{i}.TXT"]
     if walk_arena:
         lines += _walk_lines(machine, "Y", "W", i)
     return lines
@@ -679,8 +684,9 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(_batch(list(machine.secondary_setup)
                                    + _step_lines(i, step, walk_arena, machine)))
-                main += [f"ENVDUMP > P{i}.ENV", f"{machine.secondary_shell} /c T{i}.BAT",
-                         f"ENVDUMP > Q{i}.ENV", f"set > M{i}.TXT"]
+                main += [f"{machine.envdump} > P{i}.ENV",
+                         f"{machine.secondary_shell} /c T{i}.BAT",
+                         f"{machine.envdump} > Q{i}.ENV", f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
