@@ -7,8 +7,9 @@ and take screenshots at given moments); all run the same batch lines.
 
 A step can also have keys typed while its program runs (Ctrl-C,
 Ctrl-Break), on a machine whose keyboard the session reaches (FreeDOS, through
-QEMU's monitor): each key goes in once the text screen shows what it waits
-for.
+QEMU's monitor, which also reads the text screen; DOSBox-X, through key
+events, its screen read off screenshots by the glyphs it showed first):
+each key goes in once the text screen shows what it waits for.
 
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
@@ -44,8 +45,10 @@ RESERVED = "<>|%"
 @dataclass
 class KeyAt:
     """A key typed while a step runs, once the screen shows rows: the rows
-    that end at the cursor's row, the cursor right behind the last. The
-    next key of the step waits until the screen has changed from that."""
+    that end at the cursor's row, the cursor right behind the last (on
+    DOSBox-X, whose screenshots need not show the cursor: the last rows
+    that are not blank). The next key waits until the screen has changed
+    from that."""
 
     rows: Tuple[bytes, ...]
     key: str  # one of the machine's typed_keys: "ctrl-c", "ctrl-break"
@@ -122,6 +125,9 @@ class Machine:
     eof_echo = b""
     # The keys a step can have typed while it runs (Step.typed).
     typed_keys: Tuple[str, ...] = ()
+    # DOS notices Ctrl-C also where a program reads a key without echo and
+    # without the break check (INT 21h 07h), and ends the program there.
+    ctrl_c_ends_key_reads = False
     # The helpers that dump the shell's block and the screen: those of the
     # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
     envdump = "ENVDUMP"
@@ -460,6 +466,15 @@ class DosboxX(Machine):
     defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
                 b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
     eof_echo = b"\x1a"
+    ctrl_c_ends_key_reads = True
+    # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
+    KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
+    typed_keys = tuple(KEY_CHORDS)
+    # The screen is read off screenshots, by the glyphs of these characters,
+    # which the session shows first; the key that ends its pause.
+    GLYPHS = "".join(chr(c) for c in range(0x20, 0x7F))
+    GLYPHS_FILE = "GLYPHS.TXT"
+    GLYPHS_SHOWN = "DOSBOXX-GLYPHS-SHOWN"
     PACKAGE = os.path.join(HARNESS, "dosboxx")
     VERSION = "8.4.2"
     DONE = "DOSBOXX-SESSION-DONE"
@@ -485,11 +500,14 @@ class DosboxX(Machine):
             raise SessionError(f"the npm package emulators {self.VERSION} is not installed in "
                                f"{self.package} (bash tools/setup.sh)")
 
-    def config(self, batch: str, primary_bytes: int) -> str:
+    def config(self, batch: str, primary_bytes: int, glyphs: bool = False) -> str:
         """DOSBox-X's configuration: the machine, then an [autoexec] that
         loads STAMP.COM (a program that ends with its output redirected to a
         file crashed the emulator now and then without it), runs batch and
-        echoes the done line."""
+        echoes the done line. With glyphs, it first shows GLYPHS_FILE from
+        the top left of a clear screen and waits for a key."""
+        learn = (f"@{self.clear_screen}\n@type {self.GLYPHS_FILE}\n@echo {self.GLYPHS_SHOWN}\n"
+                 "@pause > NUL\n" if glyphs else "")
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
         # A size set, even 720, also gives every COMMAND /C a block that
         # large: only a session that needs more sets one.
@@ -497,16 +515,22 @@ class DosboxX(Machine):
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
                 f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
-                f"[autoexec]\nmount c .\nc:\n{STAMP}\ncall {batch}\necho {self.DONE}\n")
+                f"[autoexec]\nmount c .\nc:\n{STAMP}\n{learn}call {batch}\necho {self.DONE}\n")
 
     def run(self, work, drive, batch, primary_bytes, keys=()):
+        events = [{"after": e.after, "chords": [list(c) for c in e.chords],
+                   "delay": e.delay_ms, "screenshot": e.screenshot} for e in self.events]
+        if keys:
+            with open(os.path.join(drive, self.GLYPHS_FILE), "wb") as f:
+                f.write(self.GLYPHS.encode("ascii") + b"\r\n")
+            events.append({"after": self.GLYPHS_SHOWN, "learn": self.GLYPHS,
+                           "chords": typed(" ")})
+            events += [{"shows": [row.decode("latin-1") for row in k.rows],
+                        "chords": [list(self.KEY_CHORDS[k.key])]} for k in keys]
         job = os.path.join(work, "dosboxx-job.json")
         with open(job, "w", encoding="utf-8") as f:
-            json.dump({"drive": drive, "config": self.config(batch, primary_bytes),
-                       "done": self.DONE, "timeout": TIMEOUT_SECONDS,
-                       "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
-                                   "delay": e.delay_ms, "screenshot": e.screenshot}
-                                  for e in self.events]}, f)
+            json.dump({"drive": drive, "config": self.config(batch, primary_bytes, bool(keys)),
+                       "done": self.DONE, "timeout": TIMEOUT_SECONDS, "events": events}, f)
         try:
             done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

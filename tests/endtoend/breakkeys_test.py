@@ -44,7 +44,7 @@ class BreakCase:
     kept: Callable[[List[bytes]], List[bytes]]
 
 
-def cases(key: str) -> List[BreakCase]:
+def cases(key: str, machine) -> List[BreakCase]:
     def page(defs):
         """The last definitions of the listing's first page, after Z=9."""
         return stored(defs, b"Z=9")[PAGE_LINES - 3:PAGE_LINES]
@@ -52,7 +52,7 @@ def cases(key: str) -> List[BreakCase]:
     def rest(defs):
         return stored(defs, b"Z=9")[PAGE_LINES:]
 
-    if key == "ctrl-c":
+    if key == "ctrl-c" and not machine.ctrl_c_ends_key_reads:
         # The pause reads its key without DOS's break check: Ctrl-C is any
         # key there, and the listing goes on to the prompt.
         at_pause = BreakCase(
@@ -61,9 +61,10 @@ def cases(key: str) -> List[BreakCase]:
             lambda defs: page(defs) + [PAGE_PAUSE] + rest(defs) + [PROMPT + BREAK_ECHO],
             lambda defs: defs)
     else:
-        # DOS notices Ctrl-Break whatever the program reads.
+        # DOS notices Ctrl-Break whatever the program reads; some DOS
+        # notices Ctrl-C there too.
         at_pause = BreakCase(
-            "at the pause Ctrl-Break ends the run", b"Z=9\n??\n", [((PAGE_PAUSE,), True)],
+            "at the pause the key ends the run", b"Z=9\n??\n", [((PAGE_PAUSE,), True)],
             lambda defs: page(defs) + [PAGE_PAUSE + BREAK_ECHO], lambda defs: defs)
     return [
         BreakCase("after edits nothing of the run is saved", b"A=1\n", [((b"A=1", PROMPT), True)],
@@ -99,15 +100,15 @@ class BreakKeys(ArenaCase):
     def steps(cls, machine):
         return [Step("KALVEX.COM", keys=c.keys,
                      typed=tuple(KeyAt(rows, cls.KEY, ends) for rows, ends in c.waits))
-                for c in cases(cls.KEY)] + [cls.AFTER]
+                for c in cases(cls.KEY, machine)] + [cls.AFTER]
 
     def test_the_shell_keeps_only_what_was_saved(self):
-        for i, c in enumerate(cases(self.KEY)):
+        for i, c in enumerate(cases(self.KEY, self.machine)):
             with self.subTest(c.why):
                 self.assertEdited(i, c.kept)
 
     def test_the_screen_shows_kalvex_ended_where_the_key_was_typed(self):
-        for i, c in enumerate(cases(self.KEY)):
+        for i, c in enumerate(cases(self.KEY, self.machine)):
             with self.subTest(c.why):
                 o = self.outcomes[i]
                 shown = shown_by_kalvex(o.screen)
