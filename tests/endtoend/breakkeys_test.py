@@ -8,6 +8,7 @@ shell working: its `set` after the run, and a program run after it.
 
     breakkeys_test.py --list
     breakkeys_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
+    breakkeys_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
 """
 
 import os
