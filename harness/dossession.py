@@ -14,9 +14,9 @@ each key goes in once the text screen shows what it waits for.
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
-QEXIT.COM to end QEMU, STAMP.COM loaded first on DOSBox-X, and the probes
-of single tests) come from the DOS build; every one of them goes onto the
-drive of a session.
+QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X, and the
+probes of single tests) come from the DOS build; every one of them goes
+onto the drive of a session.
 """
 
 import json
@@ -136,6 +136,8 @@ class Machine:
     clear_screen = "cls"
     # Lines that a secondary shell runs first, before anything of its step.
     secondary_setup: Tuple[str, ...] = ()
+    # Lines that follow each dump of an environment block.
+    after_dump: Tuple[str, ...] = ()
 
     def exit_code_lines(self, path: str) -> List[str]:
         """Batch lines that append the exit code of the program run last to
@@ -436,14 +438,22 @@ class KeyEvents:
 
 
 class DosboxX(Machine):
-    """DOSBox-X 2025 as WebAssembly (the npm package emulators, pinned in
-    harness/dosboxx/), headless under Node: harness/dosboxx/run.js boots it
-    with the drive's files, runs the batch, acts on the key events and
-    reads every file back once the batch has echoed its done line.
+    """DOSBox-X (js-dos's build of May 2025) as WebAssembly, the npm
+    package emulators pinned in harness/dosboxx/, headless under Node:
+    harness/dosboxx/run.js boots it with the drive's files, runs the batch,
+    acts on the key events and reads every file back once the batch has
+    echoed its done line.
 
     cputype is DOSBox-X's [cpu] cputype (8086, 80186, 286, 386, 486, ...);
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
-    events the KeyEvents of the session, in order."""
+    events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
+    prompt, typed for real (keys=b"" keeps the run at the console, and the
+    events type once its hint line has appeared):
+
+        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
+                                            typed("A=1\n") + [ctrl("C")])])
+        run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
+    """
 
     name = "dosboxx"
     shell = r"Z:\COMMAND.COM"
@@ -459,6 +469,11 @@ class DosboxX(Machine):
     # now and then crashed it (RuntimeError: unreachable). CLEAR.COM calls
     # the video BIOS itself.
     clear_screen = "CLEAR"
+    # The emulator collects what programs write to standard output up to a
+    # line feed, and passes it on cut at the first NUL: without a line feed
+    # of its own after the NUL-separated dump, the next line would be lost
+    # for the key events and the done line.
+    after_dump = ("echo. > NUL",)
     # DOSBox-X has no MEM of its own; ARENA.COM walks the arena.
     mem = None
     # "shell environment size" 0: the size DOSBox-X gives its shell.
@@ -466,6 +481,9 @@ class DosboxX(Machine):
     defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
                 b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
     eof_echo = b"\x1a"
+    # Batch lines of 4000 characters ran. Exit codes come back through the
+    # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
+    # not from a program under COMMAND /C, as on DOSBox.
     ctrl_c_ends_key_reads = True
     # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
     KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
@@ -482,7 +500,7 @@ class DosboxX(Machine):
     def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
                  dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
         self.node = node
-        self.package = package
+        self.package = os.path.abspath(package)
         self.cputype = cputype
         self.dosv = dosv
         self.events = list(events)
@@ -509,13 +527,19 @@ class DosboxX(Machine):
         learn = (f"@{self.clear_screen}\n@type {self.GLYPHS_FILE}\n@echo {self.GLYPHS_SHOWN}\n"
                  "@pause > NUL\n" if glyphs else "")
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
+        # The shell's start banner, drawn through INT 29h on DOS/V, made
+        # more than half of those sessions crash; elsewhere it is what
+        # clears the screen without a crash.
+        banner = "startbanner=false\n" if self.dosv else ""
         # A size set, even 720, also gives every COMMAND /C a block that
         # large: only a session that needs more sets one.
-        size = f"[dosbox]\nshell environment size={primary_bytes}\n" \
+        size = f"shell environment size={primary_bytes}\n" \
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
-                f"{size}[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
-                f"[autoexec]\nmount c .\nc:\n{STAMP}\n{learn}call {batch}\necho {self.DONE}\n")
+                f"[dosbox]\nfastbioslogo=true\n{banner}{size}"
+                f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
+                f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\n{learn}call {batch}\n"
+                f"echo {self.DONE}\n")
 
     def run(self, work, drive, batch, primary_bytes, keys=()):
         events = [{"after": e.after, "chords": [list(c) for c in e.chords],
@@ -531,16 +555,18 @@ class DosboxX(Machine):
         with open(job, "w", encoding="utf-8") as f:
             json.dump({"drive": drive, "config": self.config(batch, primary_bytes, bool(keys)),
                        "done": self.DONE, "timeout": TIMEOUT_SECONDS, "events": events}, f)
+        # With DOSBOXX_TRACE set, run.js's trace goes to standard error.
+        trace = os.environ.get("DOSBOXX_TRACE")
         try:
             done = subprocess.run([self.node, os.path.join(self.package, "run.js"), job],
                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS + 10,
-                                  check=False)
+                                  stderr=None if trace else subprocess.PIPE,
+                                  timeout=TIMEOUT_SECONDS + 10, check=False)
         except subprocess.TimeoutExpired:
             raise SessionError(f"DOSBox-X did not finish within {TIMEOUT_SECONDS} s")
         if done.returncode:
-            # The emulator's own crash report ends with the error's line.
-            lines = done.stderr.decode(errors="replace").strip().splitlines()
+            # run.js ends with one line that says what went wrong.
+            lines = (done.stderr or b"").decode(errors="replace").strip().splitlines()
             raise SessionError("DOSBox-X: " + (lines[-1] if lines else
                                                 f"exit code {done.returncode}"))
 
@@ -591,7 +617,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     if step.keys is None:
         run += f" > O{i}.TXT"
     _check_length(run, machine)
-    lines = [f"{machine.envdump} > B{i}.ENV"]
+    lines = _dump_lines(machine, f"B{i}.ENV")
     if walk_arena:
         lines += _walk_lines(machine, "X", "V", i)
     lines.append(machine.clear_screen)
@@ -599,11 +625,16 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
-    lines += [f"{machine.screen} > S{i}.TXT", f"{machine.envdump} > A{i}.ENV",
-              f"set > L{i}.TXT"]
+    lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
+    lines += [f"set > L{i}.TXT"]
     if walk_arena:
         lines += _walk_lines(machine, "Y", "W", i)
     return lines
+
+
+def _dump_lines(machine: Machine, path: str) -> List[str]:
+    """The lines that dump the shell's environment block to path."""
+    return [f"{machine.envdump} > {path}"] + list(machine.after_dump)
 
 
 def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
@@ -708,9 +739,9 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: str,
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(_batch(list(machine.secondary_setup)
                                    + _step_lines(i, step, walk_arena, machine)))
-                main += [f"{machine.envdump} > P{i}.ENV",
-                         f"{machine.secondary_shell} /c T{i}.BAT",
-                         f"{machine.envdump} > Q{i}.ENV", f"set > M{i}.TXT"]
+                main += _dump_lines(machine, f"P{i}.ENV")
+                main += [f"{machine.secondary_shell} /c T{i}.BAT"]
+                main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:

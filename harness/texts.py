@@ -3,7 +3,7 @@
 beside this file: the text, its stream, when it appears, its English meaning
 and the exit code of the run. The one source of the texts for the host
 tests (a generated C++ header), the DOSBox tests (this module) and
-docs/messages.md.
+docs/messages.md, which also shows the pictures of harness/pictures.py.
 
     from texts import KALVEX, QORIN
     KALVEX["banner"].dos()                 # Shift-JIS, CR LF, as DOS shows it
@@ -189,6 +189,27 @@ def _shown(line: str) -> str:
     return (f"`{body}`" if body else "(empty line)") + end
 
 
+def _is_japanese(text: Text) -> bool:
+    return any(ord(c) >= 0x80 for c in text.text)
+
+
+def _pictures(program: Program, text: Text) -> List[str]:
+    """Where a Japanese text is photographed on DOS/V (harness/pictures.py):
+    the picture, under the last text it shows, or a pointer to it."""
+    from pictures import pictures_of  # it imports this module
+    out = []
+    for picture in pictures_of(program.file, text.id) if _is_japanese(text) else []:
+        last = picture.texts[-1][1]
+        if last != text.id:
+            out += ["", f"On DOSBox-X's Japanese DOS/V screen: in the picture under `{last}`."]
+            continue
+        situation = f" with {picture.situation}" if picture.situation else ""
+        out += ["", f"On DOSBox-X's Japanese DOS/V screen (code page 932), "
+                    f"after `{picture.command}`{situation}:", "",
+                f"![{picture.name}: {picture.command} on DOS/V](pictures/{picture.name}.png)"]
+    return out
+
+
 def markdown() -> str:
     out = [
         "# What the programs write",
@@ -203,7 +224,9 @@ def markdown() -> str:
         "This page is generated from `harness/kalvex.json` and",
         "`harness/qorin.json`, which the tests check the programs against:",
         "edit those, then run `python3 harness/texts.py markdown >",
-        "docs/messages.md`.",
+        "docs/messages.md`. The pictures of the Japanese texts are runs on",
+        "DOSBox-X's Japanese DOS/V screen, which a test takes again and",
+        "compares; `bash tools/pictures.sh` makes them anew.",
     ]
     for program in (KALVEX, QORIN):
         out += ["", f"## {program.name} (`{program.file}`)", "", program.data]
@@ -215,6 +238,7 @@ def markdown() -> str:
                     "", "| text | meaning |", "|---|---|"]
             for line, meaning in zip(t.lines, t.meanings):
                 out.append(f"| {_shown(line)} | {meaning} |")
+            out += _pictures(program, t)
     return "\n".join(out) + "\n"
 
 

@@ -59,7 +59,7 @@ def main() -> int:
     show_environment("The shell's environment before", outcomes[0].env_before)
     for (title, step), outcome in zip(SCENES, outcomes):
         print(f"\n--- {title}")
-        show_run(step, outcome)
+        show_run(step, outcome, "dosbox")
         if step.secondary:
             same = "unchanged" if outcome.env_after == outcome.env_before else "CHANGED"
             print(f"secondary shell's environment: {same}")

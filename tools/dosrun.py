@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs one command line of KALVEX.COM or QORIN.COM in a headless DOSBox
-against a starting environment, prints its output, the shell's environment
-before and after, and ends with the program's own exit code.
+"""Runs one command line of KALVEX.COM or QORIN.COM on a DOS machine (a
+headless DOSBox, FreeDOS in QEMU or DOSBox-X under Node) against a starting
+environment, prints its output, the shell's environment before and after,
+and ends with the program's own exit code.
 
 Options come before the program's name, kalvex or qorin; everything after it
 is the program's command line. Without --secondary the program runs from the
@@ -24,10 +25,15 @@ from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import MAX_KEYS, SessionError, Step, definitions, run_session  # noqa: E402
+from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, SessionError, Step,  # noqa: E402
+                        definitions, run_session)
 from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
+MACHINES = ("dosbox", "dosboxx", "freedos")
+# The boot floppy the FreeDOS tests use.
+FREEDOS_IMAGE = os.path.normpath(os.path.join(ROOT, "..", "shared", "dos-images",
+                                              "freedos-boot-1440k.img"))
 # dosrun.sh sets these: the name to show in messages, and whether to build
 # the programs once the command line has been checked.
 PROG = os.environ.get("DOSRUN_PROG", "dosrun.py")
@@ -78,9 +84,9 @@ def show_environment(title: str, block: bytes) -> None:
     show_lines(title, definitions(block))
 
 
-def show_run(step: Step, outcome) -> None:
+def show_run(step: Step, outcome, machine: str) -> None:
     shell = "secondary shell" if step.secondary else "primary shell"
-    print(f"C:\\> {step.command}        [{shell}]")
+    print(f"C:\\> {step.command}        [{shell}, {machine}]")
     if step.stdin is not None:
         show_lines("standard input", lines_of(step.stdin))
     if step.keys is not None:
@@ -155,8 +161,14 @@ def main() -> int:
                              "standard output then stays on the screen")
     parser.add_argument("--build", default=default_build(), metavar="DIR",
                         help="the build folder (default: $BUILD_DIR, else build)")
+    parser.add_argument("--machine", choices=MACHINES, default="dosbox",
+                        help="the DOS machine: DOSBox 0.74 (dosbox, the default), DOSBox-X "
+                             "under Node (dosboxx) or FreeDOS booted in QEMU (freedos)")
     parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
                         help="the DOSBox program (default: dosbox)")
+    parser.add_argument("--image", default=FREEDOS_IMAGE, metavar="IMAGE",
+                        help="the FreeDOS boot floppy for --machine freedos "
+                             "(default: ../shared/dos-images/freedos-boot-1440k.img)")
     parser.add_argument("program", choices=sorted(PROGRAM_FILES), metavar="kalvex|qorin",
                         help="the program to run")
     parser.add_argument("arguments", nargs=argparse.REMAINDER, metavar="ARGUMENT",
@@ -164,6 +176,12 @@ def main() -> int:
     args = parser.parse_args()
     if args.input and args.keys:
         return fail("--input and --keys exclude each other")
+    machine = {"dosbox": lambda: Dosbox(args.dosbox), "dosboxx": DosboxX,
+               "freedos": lambda: FreeDos(args.image)}[args.machine]()
+    try:
+        machine.check()
+    except SessionError as e:
+        return fail(f"--machine {args.machine}: {e}")
 
     stdin = None
     if args.input:
@@ -194,7 +212,7 @@ def main() -> int:
     step = Step(command, stdin=stdin, keys=keys, secondary=args.secondary)
     programs, helpers = build_paths(args.build)
     try:
-        outcome, = run_session([step], args.set, args.dosbox, programs, helpers)
+        outcome, = run_session([step], args.set, machine, programs, helpers)
     except (SessionError, OSError) as e:
         # The session counts its steps; this run has one.
         return fail(str(e).replace("step 1: ", ""))
@@ -205,7 +223,7 @@ def main() -> int:
     else:
         show_environment("environment before", outcome.env_before)
     print()
-    show_run(step, outcome)
+    show_run(step, outcome, args.machine)
     print()
     if args.secondary:
         show_environment("secondary shell's environment after", outcome.env_after)

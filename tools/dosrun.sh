@@ -1,11 +1,12 @@
 #!/bin/bash
-# Runs one command line of either program in a headless DOSBox against a
+# Runs one command line of either program on a DOS machine (a headless
+# DOSBox by default, DOSBox-X under Node, or FreeDOS in QEMU) against a
 # starting environment; prints its output and the environment before and
 # after, and exits with the program's own exit code. Builds the programs
 # first, into $BUILD_DIR (default build), once the command line is checked.
 #
-#   tools/dosrun.sh [-s NAME=value]... [--secondary] [--input FILE | --keys TEXT]
-#                   kalvex|qorin [ARGUMENT]...
+#   tools/dosrun.sh [--machine dosbox|dosboxx|freedos] [-s NAME=value]... [--secondary]
+#                   [--input FILE | --keys TEXT] kalvex|qorin [ARGUMENT]...
 # Example:
 #   tools/dosrun.sh -s 'PATH=C:\DOS;C:\BIN' qorin -d 'c:\bin' -a 'c:\util'
 # tools/dosrun.sh --help describes every option.

@@ -268,7 +268,8 @@ async function main() {
                 return;
             if (pending.length && line === pending[0].after) {
                 const entry = pending.shift();
-                typing = typing.then(() => act(entry));
+                typing = typing.then(() => act(entry))
+                    .catch((e) => fail(`after the line ${JSON.stringify(entry.after)}: ${e}`));
             } else if (line === job.done) {
                 if (pending.length)
                     fail(pending[0].shows ? `done before the screen showed ${JSON.stringify(pending[0].shows)}`

@@ -1,7 +1,8 @@
 #!/bin/bash
-# tools/dosrun: the program's own exit code comes back; a command line that
-# cannot make a run is refused at once, in one line, with exit code 125 and
-# without a build.
+# tools/dosrun: the program's own exit code comes back, on each machine; a
+# command line that cannot make a run is refused at once, in one line, with
+# exit code 125 and without a build. The rows of a machine that cannot run
+# here (no FreeDOS image, no Node) are skipped with a line, except under CI.
 #
 #   dosrun_test.sh BUILD_DIR     (a build that holds build/dos and its helpers)
 set -uo pipefail
@@ -19,11 +20,19 @@ check() {  # what, expected, actual
     fi
 }
 
-# Runs in DOSBox: the exit code is the program's.
+# Runs: the exit code is the program's, and the output names the machine.
 while IFS='|' read -r expected args; do
+    machine=$(sed -n 's/.*--machine \([a-z]*\).*/\1/p' <<<"$args")
     # shellcheck disable=SC2086
     python3 "$tools/dosrun.py" --build "$build" $args >"$scratch/out" 2>&1
-    check "dosrun $args" "$expected" "$?"
+    rc=$?
+    if [ "$rc" -eq 125 ] && [ "${CI:-}" != true ] &&
+           grep -q "^dosrun.py: --machine $machine: " "$scratch/out"; then
+        echo "skip dosrun $args: $(cut -d: -f3- "$scratch/out")"
+        continue
+    fi
+    check "dosrun $args" "$expected" "$rc"
+    grep -q "shell, ${machine:-dosbox}\]$" "$scratch/out" || check "dosrun $args: names the machine" yes no
 done <<'EOF_RUNS'
 0|kalvex -e A=1
 1|kalvex -e
@@ -31,6 +40,10 @@ done <<'EOF_RUNS'
 1|qorin
 0|-s PATH= qorin C:\X
 0|--keys A=1\nbye\n kalvex
+0|--machine dosboxx kalvex -e A=1
+1|--machine dosboxx qorin
+0|--machine dosboxx --keys A=1\nbye\n kalvex
+0|--machine freedos --secondary qorin -root C:\X
 EOF_RUNS
 
 # Refused before anything is built or run: BUILD_DIR points nowhere.
@@ -53,7 +66,7 @@ EOF_REFUSED
 
 out=$(bash "$tools/dosrun.sh" --help)
 check "usage names dosrun.sh" "usage: dosrun.sh" "$(head -c 16 <<<"$out")"
-for option in -s --secondary --input --keys --build --dosbox; do
+for option in -s --secondary --input --keys --build --machine --dosbox --image; do
     grep -q -- "$option" <<<"$out" || check "usage describes $option" yes no
 done
 exit $((failures > 0))
