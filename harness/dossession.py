@@ -393,18 +393,23 @@ def _qemu(command: List[str], work: str,
         return subprocess.CompletedProcess(command, qemu.returncode, None, stderr)
 # Key codes of DOSBox-X's key events (those of GLFW): a letter or digit is
 # its upper-case ASCII code; these are the others a test types.
+ESCAPE = 256
 ENTER = 257
+TAB = 258
+BACKSPACE = 259
 LEFT_SHIFT = 340
 LEFT_CTRL = 341
 PAUSE = 284  # with Ctrl: Ctrl-Break
 _PLAIN = {" ": 32, "'": 39, ",": 44, "-": 45, ".": 46, "/": 47, ";": 59, "=": 61, "[": 91,
-          "\\": 92, "]": 93, "`": 96, "\n": ENTER}
+          "\\": 92, "]": 93, "`": 96, "\n": ENTER, "\t": TAB, "\b": BACKSPACE, "\x1b": ESCAPE}
 # The US keyboard's shifted characters, by the key they share.
 _SHIFTED = dict(zip('!@#$%^&*()_+:"<>?{}|~', "1234567890-=;',./[]\\`"))
 
 
 def typed(text: str) -> List[Tuple[int, ...]]:
-    """The chords that type text on a US keyboard ("\n" is Enter)."""
+    """The chords that type text on a US keyboard: "\n" is Enter, "\t" Tab,
+    "\b" Backspace, "\x1b" Escape, and any other control character Ctrl
+    and its letter ("\x03" Ctrl+C, "\x1a" Ctrl+Z)."""
     chords = []
     for c in text:
         if c.isascii() and c.isalnum():
@@ -414,6 +419,8 @@ def typed(text: str) -> List[Tuple[int, ...]]:
             chords.append((_PLAIN[c],))
         elif c in _SHIFTED:
             chords.append((LEFT_SHIFT, typed(_SHIFTED[c])[0][0]))
+        elif "\x01" <= c <= "\x1a":
+            chords.append(ctrl(chr(ord(c) + 0x40)))
         else:
             raise SessionError(f"{c!r} cannot be typed")
     return chords

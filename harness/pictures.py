@@ -7,7 +7,8 @@ README and docs/messages.md show; a test takes them again and compares.
     pictures.py make FOLDER      # take every picture into FOLDER
     pictures.py compare FOLDER   # take them again, compare with FOLDER's
 
-(both with --programs DIR --helpers DIR, the folders of the DOS build).
+(both with --programs DIR --helpers DIR, the folders of the DOS build, and
+optionally --node PATH).
 Each picture is taken in a session of its own: the screen is cleared, the
 run made, and a batch line that writes nothing on the screen says when to
 take the picture; a PAUSE waits for the key that follows it.
@@ -173,9 +174,10 @@ def main(argv: List[str]) -> int:
     parser.add_argument("folder")
     parser.add_argument("--programs", required=True)
     parser.add_argument("--helpers", required=True)
+    parser.add_argument("--node", default="node")
     args = parser.parse_args(argv)
     try:
-        DosboxX().check()
+        DosboxX(args.node).check()
     except SessionError as e:
         # Without Node or the emulator the comparison cannot run: a skip
         # (ctest's 77), except under CI.
@@ -187,13 +189,13 @@ def main(argv: List[str]) -> int:
     try:
         if args.action == "make":
             os.makedirs(args.folder, exist_ok=True)
-            take(args.folder, args.programs, args.helpers)
+            take(args.folder, args.programs, args.helpers, args.node)
             for p in PICTURES:
                 path = os.path.join(args.folder, p.name + ".png")
                 print(f"{path}: {os.path.getsize(path)} bytes")
             return 0
         with tempfile.TemporaryDirectory(prefix="pictures-taken-") as taken:
-            take(taken, args.programs, args.helpers)
+            take(taken, args.programs, args.helpers, args.node)
             bad = 0
             for p in PICTURES:
                 found = differences(p, os.path.join(args.folder, p.name + ".png"),

@@ -8,9 +8,11 @@ Options come before the program's name, kalvex or qorin; everything after it
 is the program's command line. Without --secondary the program runs from the
 primary shell, whose environment it edits by default; with --secondary it
 runs under "command /c", so its parent is a secondary shell and -root
-reaches the primary one. Japanese texts are shown decoded, with their
-English meaning beside them. tools/dosrun.sh builds the programs first and
-then runs this.
+reaches the primary one. --keys are queued in the BIOS keyboard buffer,
+except on DOSBox-X, which types them for real (Ctrl-C included) once
+Kalvex has shown its hint line. Japanese texts are shown decoded, with
+their English meaning beside them. tools/dosrun.sh builds the programs
+first and then runs this.
 
 Exit code: the program's own; 125 when the run could not be made (a usage
 error, a missing input file, keys that cannot end, a failed build or
@@ -25,8 +27,8 @@ from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, SessionError, Step,  # noqa: E402
-                        definitions, run_session)
+from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, KeyEvents,  # noqa: E402
+                        SessionError, Step, definitions, run_session, typed)
 from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
@@ -107,17 +109,23 @@ def default_build() -> str:
     return os.path.join(ROOT, os.environ.get("BUILD_DIR", "build"))
 
 
-def keys_problem(program: str, arguments: List[str], keys: bytes) -> Optional[str]:
-    """Why these keys cannot make a run that ends, or None."""
-    if b"\x03" in keys:
-        return "Ctrl-C (\\x03) cannot be typed this way; a run that ends with a break is not possible"
-    if len(keys) > MAX_KEYS:
+def keys_problem(program: str, arguments: List[str], keys: bytes,
+                 typed_for_real: bool = False) -> Optional[str]:
+    """Why these keys cannot make a run that ends, or None. Keys typed for
+    real (DOSBox-X's key events) may be many and hold Ctrl-C; the others
+    are queued in the BIOS keyboard buffer."""
+    if b"\x03" in keys and not typed_for_real:
+        return ("Ctrl-C (\\x03) is typed only on --machine dosboxx; "
+                "queued in the keyboard buffer it is no break")
+    if len(keys) > MAX_KEYS and not typed_for_real:
         return f"{len(keys)} keys, but the keyboard buffer holds {MAX_KEYS}"
     reads_no_keys = program == "qorin" or any(
         a[:1] in "-/" and (a[1:] == "e" or (len(a) == 2 and a[1] in "hH?")) for a in arguments)
     if reads_no_keys:
         run = " ".join([program] + arguments)
         return f"{run} reads no keys, the shell would get them: leave --keys out"
+    if b"\x03" in keys:
+        return None  # Kalvex ends at a Ctrl-C
     lines = keys.split(b"\n")
     for line in lines[:-1]:  # the lines ended by Enter
         if b"\x1a" in line or line.lstrip(b" \t").lower() in (b"bye", b"q!"):
@@ -158,7 +166,8 @@ def main() -> int:
                         help=r"type TEXT at the console: \n is Enter, \x1a Ctrl-Z (which ends "
                              rf"input only with an Enter after it); at most {MAX_KEYS} keys, and "
                              "they must end Kalvex's input (bye, q! or Ctrl-Z and Enter); "
-                             "standard output then stays on the screen")
+                             "standard output then stays on the screen. With --machine dosboxx "
+                             r"the keys are typed for real, any number, \x03 (Ctrl-C) included")
     parser.add_argument("--build", default=default_build(), metavar="DIR",
                         help="the build folder (default: $BUILD_DIR, else build)")
     parser.add_argument("--machine", choices=MACHINES, default="dosbox",
@@ -196,9 +205,16 @@ def main() -> int:
             keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
         except (UnicodeError, ValueError):
             return fail(f"--keys {args.keys!r}: keys are characters, \\n, \\t and \\xNN")
-        problem = keys_problem(args.program, args.arguments, keys)
+        problem = keys_problem(args.program, args.arguments, keys, args.machine == "dosboxx")
         if problem:
             return fail(f"--keys: {problem}")
+        if args.machine == "dosboxx":
+            # Typed for real once Kalvex shows its hint line; nothing queued.
+            try:
+                machine.events = [KeyEvents(KALVEX["hint"].screen_lines()[0].decode("ascii"),
+                                            typed(keys.decode("latin-1")))]
+            except SessionError as e:
+                return fail(f"--keys: {e}")
 
     if BUILD_FIRST:
         built = subprocess.run(["bash", os.path.join(ROOT, "tools", "build-dos.sh")],
@@ -210,9 +226,12 @@ def main() -> int:
 
     command = " ".join([PROGRAM_FILES[args.program]] + args.arguments)
     step = Step(command, stdin=stdin, keys=keys, secondary=args.secondary)
+    # Keys typed for real leave the BIOS keyboard buffer empty.
+    run = Step(command, keys=b"", secondary=args.secondary) \
+        if getattr(machine, "events", None) else step
     programs, helpers = build_paths(args.build)
     try:
-        outcome, = run_session([step], args.set, machine, programs, helpers)
+        outcome, = run_session([run], args.set, machine, programs, helpers)
     except (SessionError, OSError) as e:
         # The session counts its steps; this run has one.
         return fail(str(e).replace("step 1: ", ""))

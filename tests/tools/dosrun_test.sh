@@ -20,19 +20,15 @@ check() {  # what, expected, actual
     fi
 }
 
-# Runs: the exit code is the program's, and the output names the machine.
+# Runs, side by side: the exit code is the program's, and the output names
+# the machine.
+runs=()
 while IFS='|' read -r expected args; do
-    machine=$(sed -n 's/.*--machine \([a-z]*\).*/\1/p' <<<"$args")
+    n=${#runs[@]}
+    runs+=("$expected|$args")
     # shellcheck disable=SC2086
-    python3 "$tools/dosrun.py" --build "$build" $args >"$scratch/out" 2>&1
-    rc=$?
-    if [ "$rc" -eq 125 ] && [ "${CI:-}" != true ] &&
-           grep -q "^dosrun.py: --machine $machine: " "$scratch/out"; then
-        echo "skip dosrun $args: $(cut -d: -f3- "$scratch/out")"
-        continue
-    fi
-    check "dosrun $args" "$expected" "$rc"
-    grep -q "shell, ${machine:-dosbox}\]$" "$scratch/out" || check "dosrun $args: names the machine" yes no
+    { python3 "$tools/dosrun.py" --build "$build" $args >"$scratch/out$n" 2>&1
+      echo $? >"$scratch/rc$n"; } &
 done <<'EOF_RUNS'
 0|kalvex -e A=1
 1|kalvex -e
@@ -43,8 +39,24 @@ done <<'EOF_RUNS'
 0|--machine dosboxx kalvex -e A=1
 1|--machine dosboxx qorin
 0|--machine dosboxx --keys A=1\nbye\n kalvex
+0|--machine dosboxx --keys A=1\nB=2\nC=3\nD=4\nbye\n kalvex
+0|--machine dosboxx --keys A=1\nB=2\x03 kalvex
 0|--machine freedos --secondary qorin -root C:\X
 EOF_RUNS
+wait
+for n in "${!runs[@]}"; do
+    IFS='|' read -r expected args <<<"${runs[$n]}"
+    machine=$(sed -n 's/.*--machine \([a-z]*\).*/\1/p' <<<"$args")
+    rc=$(cat "$scratch/rc$n")
+    if [ "$rc" -eq 125 ] && [ "${CI:-}" != true ] &&
+           grep -q "^dosrun.py: --machine $machine: " "$scratch/out$n"; then
+        echo "skip dosrun $args: $(cut -d: -f3- "$scratch/out$n")"
+        continue
+    fi
+    check "dosrun $args" "$expected" "$rc"
+    grep -q "shell, ${machine:-dosbox}\]$" "$scratch/out$n" ||
+        check "dosrun $args: names the machine" yes no
+done
 
 # Refused before anything is built or run: BUILD_DIR points nowhere.
 while IFS='|' read -r what args; do
@@ -59,9 +71,10 @@ done <<'EOF_REFUSED'
 a missing input file|--input /nonexistent/edits.txt kalvex
 keys that never end the input|--keys A=1\n kalvex
 Ctrl-Z without an Enter|--keys A=1\n\x1a kalvex
-Ctrl-C|--keys \x03\n kalvex
+Ctrl-C in the keyboard buffer|--keys \x03\n kalvex
 more keys than the buffer holds|--keys 1234567890123456bye\n kalvex
 keys for a program that reads none|--keys bye\n qorin
+a key DOSBox-X cannot type|--machine dosboxx --keys \xe9\nbye\n kalvex
 EOF_REFUSED
 
 out=$(bash "$tools/dosrun.sh" --help)
