@@ -12,9 +12,14 @@ uint16_t splitCommandTail(const char* tail, uint16_t length, char* storage, char
     bool afterLead = false;  // the previous byte opened a double-byte character
 
     // One step past the end, where a quote stands in for the end: it ends
-    // the last argument like any quote does.
+    // the last argument like any quote does. The tail also ends at its CR,
+    // which a launcher may have counted in the length.
     for (uint16_t i = 0; i <= length; ++i) {
-        uint8_t c = i < length ? (uint8_t)tail[i] : '"';
+        uint8_t c = i < length ? (uint8_t)tail[i] : '\r';
+        if (c == '\r') {
+            length = i;
+            c = '"';
+        }
         bool secondByte = afterLead;
         afterLead = !secondByte && isLeadByte(c);
 

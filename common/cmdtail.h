@@ -5,7 +5,8 @@
 // blanks and tabs separate nothing; quotes belong to no argument, and "" with
 // nothing between yields no argument. A backslash right before a double quote
 // stands for a literal quote, unless that backslash is the second byte of a
-// Shift-JIS double-byte character.
+// Shift-JIS double-byte character. The tail ends at the length or at its
+// first carriage return, whichever comes first.
 #ifndef COMMON_CMDTAIL_H
 #define COMMON_CMDTAIL_H
 

@@ -6,6 +6,12 @@ in QEMU, with the primary shell low (FreeDos) or in upper memory
 (FreeDosHigh), or DOSBox-X under Node (DosboxX, which can also type keys
 and take screenshots at given moments); all run the same batch lines.
 
+A step can also have keys typed while its program runs (Ctrl-C,
+Ctrl-Break), on a machine whose keyboard the session reaches (FreeDOS, through
+QEMU's monitor, which also reads the text screen; DOSBox-X, through key
+events, its screen read off screenshots by the glyphs it showed first):
+each key goes in once the text screen shows what it waits for.
+
 Used by the end-to-end tests, tools/dosrun.py and the benchmark. The helper
 programs (built from harness/helpers/, one .COM per source: KEYS.COM,
 SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the arena,
@@ -17,8 +23,10 @@ build; every one of them goes onto the drive of a session.
 import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass
 from typing import List, Optional, Sequence, Tuple
 
@@ -34,6 +42,21 @@ HARNESS = os.path.dirname(os.path.abspath(__file__))
 # The shell would take these for pipes and redirections; %, for batch
 # variables.
 RESERVED = "<>|%"
+
+
+@dataclass
+class KeyAt:
+    """A key typed while a step runs, once the screen shows rows: the rows
+    that end at the cursor's row, the cursor right behind the last (on
+    DOSBox-X, whose screenshots need not show the cursor: the last rows
+    that are not blank). The next key waits until the screen has changed
+    from that."""
+
+    rows: Tuple[bytes, ...]
+    key: str  # one of the machine's typed_keys: "ctrl-c", "ctrl-break"
+    # The key ends the program: the shell may then ask whether to go on
+    # with the batch, which the session answers to go on.
+    ends_program: bool = False
 
 
 @dataclass
@@ -53,6 +76,9 @@ class Step:
     # Loaded with LH: the program, or for a secondary step the secondary
     # shell (the program then runs in it as it is).
     high: bool = False
+    # Keys typed for real while the program runs, each when the screen
+    # shows what it waits for; only on a machine that can (typed_keys).
+    typed: Tuple[KeyAt, ...] = ()
 
 
 @dataclass
@@ -104,6 +130,15 @@ class Machine:
     eof_echo = b""
     # The primary shell lies in upper memory.
     shell_high = False
+    # The keys a step can have typed while it runs (Step.typed).
+    typed_keys: Tuple[str, ...] = ()
+    # DOS notices Ctrl-C also where a program reads a key without echo and
+    # without the break check (INT 21h 07h), and ends the program there.
+    ctrl_c_ends_key_reads = False
+    # The helpers that dump the shell's block and the screen: those of the
+    # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
+    envdump = "ENVDUMP"
+    screen = "SCREEN"
     # The batch line that clears the screen before a run.
     clear_screen = "cls"
     # Lines that a secondary shell runs first, before anything of its step.
@@ -119,11 +154,19 @@ class Machine:
     def check(self) -> None:
         """Raises SessionError when the machine cannot run here."""
 
-    def run(self, work: str, drive: str, batch: str, primary_bytes: int) -> None:
+    def batch_goes_on(self, batch: str) -> Tuple[KeyAt, ...]:
+        """The keys that answer the shell's question, once a typed key has
+        ended a program that the batch file batch ran, so that the batch
+        goes on."""
+        return ()
+
+    def run(self, work: str, drive: str, batch: str, primary_bytes: int,
+            keys: Tuple[KeyAt, ...] = ()) -> None:
         """Boots the machine with the files of the folder drive as its
         current drive, runs batch there, and leaves every file of that drive
         in the folder afterwards. work is a folder for the machine's own
-        files."""
+        files. keys: the keys typed in every step, in the order of the
+        steps."""
         raise NotImplementedError
 
 
@@ -147,7 +190,7 @@ class Dosbox(Machine):
         if not shutil.which(self.executable):
             raise SessionError(f"{self.executable} not found: install DOSBox (apt-get install dosbox)")
 
-    def run(self, work, drive, batch, primary_bytes):
+    def run(self, work, drive, batch, primary_bytes, keys=()):
         if primary_bytes > self.primary_bytes:
             raise SessionError(f"DOSBox's primary shell has {self.primary_bytes} bytes of "
                                f"environment, not {primary_bytes}")
@@ -186,6 +229,10 @@ class FreeDos(Machine):
     eof_echo = b"^Z"
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
+    # Typed through QEMU's monitor; the keyboard's Ctrl-Break is Ctrl with
+    # the Pause key.
+    QEMU_KEYS = {"ctrl-c": "ctrl-c", "ctrl-break": "ctrl-pause", "n": "n"}
+    typed_keys = tuple(QEMU_KEYS)
 
     def __init__(self, image: str, qemu: str = "qemu-system-i386", qemu_machine: str = "pc"):
         self.image = image
@@ -200,6 +247,11 @@ class FreeDos(Machine):
             if not shutil.which(tool):
                 raise SessionError(f"{tool} not found: install it (apt-get install {package})")
 
+    def batch_goes_on(self, batch):
+        # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
+        question = f"Terminate batch file 'A:\\{batch}' (Yes/No/All) ? ".encode("ascii")
+        return (KeyAt((question,), "n"),)
+
     def exit_code_lines(self, path):
         # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
         # gives the same codes but takes 2 s a run.
@@ -211,7 +263,7 @@ class FreeDos(Machine):
         return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n"
                 f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
-    def run(self, work, drive, batch, primary_bytes):
+    def run(self, work, drive, batch, primary_bytes, keys=()):
         image = os.path.join(work, "freedos.img")
         shutil.copyfile(self.image, image)
         with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
@@ -228,13 +280,12 @@ class FreeDos(Machine):
         # -s: the folders of the drive too, with everything in them.
         mcopy("-s", *[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
         try:
-            done = subprocess.run(
+            done = _qemu(
                 [self.qemu, "-M", self.qemu_machine,
                  "-drive", f"file={image},if=floppy,format=raw", "-boot", "a",
                  "-display", "none", "-monitor", "none", "-serial", "none", "-parallel", "none",
                  "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
-                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS, check=False)
+                work, [(k.rows, self.QEMU_KEYS[k.key]) for k in keys])
         except subprocess.TimeoutExpired:
             raise SessionError(f"FreeDOS did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key, or the batch ended early?)")
@@ -264,6 +315,115 @@ class FreeDosHigh(FreeDos):
                 f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
 
+class _Monitor:
+    """QEMU's monitor through its QMP socket: the human monitor's commands,
+    and their answers as text."""
+
+    def __init__(self, path: str, qemu: subprocess.Popen, deadline: float):
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX)
+                self.sock.connect(path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                self.sock.close()
+                _wait_a_little(qemu, deadline)
+        self.file = self.sock.makefile("rwb")
+        self._answer()  # the greeting
+        self._command({"execute": "qmp_capabilities"})
+
+    def _answer(self):
+        while True:
+            line = self.file.readline()
+            if not line:
+                raise SessionError("QEMU closed its monitor")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def _command(self, command):
+        self.file.write(json.dumps(command).encode() + b"\n")
+        self.file.flush()
+        answer = self._answer()
+        if "error" in answer:
+            raise SessionError(f"QEMU's monitor: {answer['error']}")
+        return answer["return"]
+
+    def human(self, line: str) -> str:
+        return self._command({"execute": "human-monitor-command",
+                              "arguments": {"command-line": line}})
+
+    def memory(self, address: int, count: int) -> bytes:
+        """count bytes of the guest's memory from address."""
+        data = []
+        for line in self.human(f"xp /{count}bx {address:#x}").splitlines():
+            data += [int(b, 16) for b in line.split(":", 1)[1].split()]
+        return bytes(data)
+
+    def shows(self, rows: Tuple[bytes, ...]) -> bool:
+        """The text screen's rows end at the cursor's row with rows, the
+        cursor right behind the last (rows may end in blanks, which the
+        comparison drops). Page 0; the cursor from the BIOS data area."""
+        column, row = self.memory(0x450, 2)
+        first = row - len(rows) + 1
+        if first < 0 or column != len(rows[-1]):
+            return False
+        cells = self.memory(0xB8000 + first * 160, len(rows) * 160)
+        shown = [cells[r * 160:(r + 1) * 160:2].rstrip(b" ") for r in range(len(rows))]
+        return shown == [r.rstrip(b" ") for r in rows]
+
+
+def _wait_a_little(qemu: subprocess.Popen, deadline: float, rows=()) -> None:
+    """Raises SessionError when QEMU has ended or the time is up, while
+    waiting for the screen to show rows."""
+    waiting = f" while waiting for the screen to show {list(rows)}" if rows else ""
+    if qemu.poll() is not None:
+        raise SessionError(f"QEMU ended (exit code {qemu.returncode}){waiting}")
+    if time.monotonic() > deadline:
+        raise SessionError(f"no end within {TIMEOUT_SECONDS} s{waiting}")
+    time.sleep(0.02)
+
+
+def _still_shows(monitor: _Monitor, rows: Tuple[bytes, ...], qemu: subprocess.Popen,
+                 deadline: float) -> bool:
+    """The screen still shows rows; not once QEMU has ended, as it may after
+    the last key."""
+    try:
+        return monitor.shows(rows)
+    except (SessionError, OSError):
+        qemu.wait(timeout=max(0.0, deadline - time.monotonic()))
+        return False
+
+
+def _qemu(command: List[str], work: str,
+          keys: List[Tuple[Tuple[bytes, ...], str]]) -> subprocess.CompletedProcess:
+    """Runs QEMU to its end. keys: (rows, QEMU key name) pairs, each key sent
+    through the monitor once the screen shows its rows."""
+    if not keys:
+        return subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT_SECONDS, check=False)
+    # A socket's path has room for about 100 bytes: not under a kept drive.
+    sockets = tempfile.TemporaryDirectory(prefix="qmp-")
+    path = os.path.join(sockets.name, "qmp.sock")
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    with sockets, subprocess.Popen(command + ["-qmp", f"unix:{path},server=on,wait=off"],
+                                   cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE) as qemu:
+        try:
+            monitor = _Monitor(path, qemu, deadline)
+            for rows, key in keys:
+                while not monitor.shows(rows):
+                    _wait_a_little(qemu, deadline, rows)
+                monitor.human(f"sendkey {key}")
+                while _still_shows(monitor, rows, qemu, deadline):
+                    _wait_a_little(qemu, deadline)
+            monitor.sock.close()
+            _, stderr = qemu.communicate(timeout=max(0.0, deadline - time.monotonic()))
+        except BaseException:
+            qemu.kill()
+            raise
+        return subprocess.CompletedProcess(command, qemu.returncode, None, stderr)
 # Key codes of DOSBox-X's key events (those of GLFW): a letter or digit is
 # its upper-case ASCII code; these are the others a test types.
 ESCAPE = 256
@@ -364,6 +524,15 @@ class DosboxX(Machine):
     # Batch lines of 4000 characters ran. Exit codes come back through the
     # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
     # not from a program under COMMAND /C, as on DOSBox.
+    ctrl_c_ends_key_reads = True
+    # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
+    KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
+    typed_keys = tuple(KEY_CHORDS)
+    # The screen is read off screenshots, by the glyphs of these characters,
+    # which the session shows first; the key that ends its pause.
+    GLYPHS = "".join(chr(c) for c in range(0x20, 0x7F))
+    GLYPHS_FILE = "GLYPHS.TXT"
+    GLYPHS_SHOWN = "DOSBOXX-GLYPHS-SHOWN"
     PACKAGE = os.path.join(HARNESS, "dosboxx")
     VERSION = "8.4.2"
     DONE = "DOSBOXX-SESSION-DONE"
@@ -389,11 +558,14 @@ class DosboxX(Machine):
             raise SessionError(f"the npm package emulators {self.VERSION} is not installed in "
                                f"{self.package} (bash tools/setup.sh)")
 
-    def config(self, batch: str, primary_bytes: int) -> str:
+    def config(self, batch: str, primary_bytes: int, glyphs: bool = False) -> str:
         """DOSBox-X's configuration: the machine, then an [autoexec] that
         loads STAMP.COM (a program that ends with its output redirected to a
         file crashed the emulator now and then without it), runs batch and
-        echoes the done line."""
+        echoes the done line. With glyphs, it first shows GLYPHS_FILE from
+        the top left of a clear screen and waits for a key."""
+        learn = (f"@{self.clear_screen}\n@type {self.GLYPHS_FILE}\n@echo {self.GLYPHS_SHOWN}\n"
+                 "@pause > NUL\n" if glyphs else "")
         dosv = f"[dosv]\ndosv={self.dosv}\n" if self.dosv else ""
         # The shell's start banner, drawn through INT 29h on DOS/V, made
         # more than half of those sessions crash; elsewhere it is what
@@ -406,17 +578,23 @@ class DosboxX(Machine):
         return ("[sdl]\nautolock=false\n"
                 f"[dosbox]\nfastbioslogo=true\n{banner}{size}"
                 f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
-                f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\ncall {batch}\n"
+                f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\n{learn}call {batch}\n"
                 f"echo {self.DONE}\n")
 
-    def run(self, work, drive, batch, primary_bytes):
+    def run(self, work, drive, batch, primary_bytes, keys=()):
+        events = [{"after": e.after, "chords": [list(c) for c in e.chords],
+                   "delay": e.delay_ms, "screenshot": e.screenshot} for e in self.events]
+        if keys:
+            with open(os.path.join(drive, self.GLYPHS_FILE), "wb") as f:
+                f.write(self.GLYPHS.encode("ascii") + b"\r\n")
+            events.append({"after": self.GLYPHS_SHOWN, "learn": self.GLYPHS,
+                           "chords": typed(" ")})
+            events += [{"shows": [row.decode("latin-1") for row in k.rows],
+                        "chords": [list(self.KEY_CHORDS[k.key])]} for k in keys]
         job = os.path.join(work, "dosboxx-job.json")
         with open(job, "w", encoding="utf-8") as f:
-            json.dump({"drive": drive, "config": self.config(batch, primary_bytes),
-                       "done": self.DONE, "timeout": TIMEOUT_SECONDS,
-                       "events": [{"after": e.after, "chords": [list(c) for c in e.chords],
-                                   "delay": e.delay_ms, "screenshot": e.screenshot}
-                                  for e in self.events]}, f)
+            json.dump({"drive": drive, "config": self.config(batch, primary_bytes, bool(keys)),
+                       "done": self.DONE, "timeout": TIMEOUT_SECONDS, "events": events}, f)
         # With DOSBOXX_TRACE set, run.js's trace goes to standard error.
         trace = os.environ.get("DOSBOXX_TRACE")
         try:
@@ -489,7 +667,8 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
-    lines += [f"SCREEN > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV") + [f"set > L{i}.TXT"]
+    lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
+    lines += [f"set > L{i}.TXT"]
     if walk_arena:
         lines += _walk_lines(machine, "Y", "W", i)
     return lines
@@ -498,7 +677,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
 def _dump_lines(machine: Machine, path: str, high: bool = False) -> List[str]:
     """The lines that dump the shell's environment block to path, the dump
     loaded with LH when high."""
-    return [("LH " if high else "") + f"ENVDUMP > {path}"] + list(machine.after_dump)
+    return [("LH " if high else "") + f"{machine.envdump} > {path}"] + list(machine.after_dump)
 
 
 def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
@@ -620,5 +799,15 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write(_batch(main))
 
-        machine.run(work, drive, "RUN.BAT", primary_bytes)
+        keys = []
+        for i, step in enumerate(steps, 1):
+            for key in step.typed:
+                keys.append(key)
+                if key.ends_program:
+                    keys += machine.batch_goes_on(f"T{i}.BAT" if step.secondary else "RUN.BAT")
+        unknown = sorted({key.key for key in keys} - set(machine.typed_keys))
+        if unknown:
+            raise SessionError(f"{machine.name} cannot type {', '.join(unknown)} while a "
+                               "program runs")
+        machine.run(work, drive, "RUN.BAT", primary_bytes, keys)
         return [_outcome(drive, i, step, walk_arena, machine) for i, step in enumerate(steps, 1)]

@@ -17,7 +17,9 @@ cmake/programtexts.cmake.
 
 In a text, {name} stands for a part that the program fills in (an
 argument, a pathname); \\n is a line feed, which a DOS text stream writes as
-CR LF.
+CR LF. A text with "by": "startup" is written by the startup code of the
+runtime (dosrt/crt0.S) before the program's own code runs: no run on the
+simulated DOS shows it, the end-to-end tests do.
 """
 
 import json
@@ -48,6 +50,7 @@ class Text:
     exit: str
     lines: List[str]  # the pieces of the text, each a line or less
     meanings: List[str]  # the English meaning of each piece
+    startup: bool  # written by the runtime's startup code, not by the program
 
     @property
     def text(self) -> str:
@@ -93,8 +96,10 @@ class Program:
                 raise ValueError(f"{path}: {t['id']}: one meaning per line of text")
             if t["stream"] not in STREAMS:
                 raise ValueError(f"{path}: {t['id']}: stream is output or error")
+            if t.get("by", "program") not in ("program", "startup"):
+                raise ValueError(f"{path}: {t['id']}: by is program or startup")
             self.texts[t["id"]] = Text(t["id"], t["stream"], t["when"], t["exit"], t["text"],
-                                       meanings)
+                                       meanings, t.get("by") == "startup")
 
     def __getitem__(self, id: str) -> Text:
         return self.texts[id]
@@ -168,8 +173,9 @@ def header(program: Program) -> str:
             fn = name[0].lower() + name[1:] + suffix
             out.append(f"inline std::string {fn}({params}) {{ return {' + '.join(terms)}; }}")
         out.append("")
-    ids = ", ".join(f'"{t.id}"' for t in program)
-    out += ["// Every text above, by its name in the data file.",
+    ids = ", ".join(f'"{t.id}"' for t in program if not t.startup)
+    out += ["// Every text above that the program's own code writes, by its name in",
+            "// the data file (the startup code's are shown by the end-to-end tests).",
             f"inline constexpr const char* kTextIds[] = {{{ids}}};", "",
             "} }  // namespace texts::" + program.name.lower(), ""]
     return "\n".join(out)

@@ -9,12 +9,18 @@
 // JOB.json: {"drive": folder, "config": the dosbox.conf text,
 //   "done": the line that says DOS is done (without its CR LF),
 //   "events": [{"after": a line, "delay": ms, "screenshot": a PNG file,
+//               "learn": text, "shows": [row, ...],
 //               "chords": [[code, ...], ...]}, ...],
 //   "timeout": seconds}
 // Events wait for their line in order, each after the one before it has
 // been acted on: after its delay, the screen is saved as PNG (when a file is
 // named), then each chord is typed, its codes pressed in order and let go
-// in reverse (Ctrl+C is [341, 67]). Exit code 0 when the session ended with
+// in reverse (Ctrl+C is [341, 67]). An event with "learn" reads the glyph
+// of each character of that text off the screen first, where the text
+// stands from the top left on; an event with "shows" waits, instead of a
+// line, until the screen, read with those glyphs, shows these rows as its
+// last ones that are not blank, and once its chords are typed the next
+// such event waits until the screen has changed from that. Exit code 0 when the session ended with
 // the done line, 1 otherwise, with one line on standard error. With
 // DOSBOXX_TRACE set, every message of standard output, each step of the
 // reading back and a crash's whole stack go to standard error too.
@@ -33,6 +39,8 @@ const CONFIG_FILE = ".jsdos/dosbox.conf";
 // A key stays down for this long before it is let go, so the emulated
 // keyboard sees two events.
 const KEY_HOLD_MS = 30;
+// How often the screen is read while an event waits for it.
+const SCREEN_POLL_MS = 30;
 
 function fail(message) {
     process.stderr.write(`dosboxx: ${message}\n`);
@@ -116,6 +124,50 @@ function png(width, height, rgba) {
     ]);
 }
 
+// The text screen of a screenshot: 80x25 cells, each a bitmap of lit
+// pixels, known by the glyphs learnt. The cursor's lines at the bottom of a
+// cell are left out where the cell is no glyph with them.
+const COLUMNS = 80;
+const ROWS = 25;
+function cellBits(shot, row, column) {
+    const width = shot.width / COLUMNS;
+    const height = shot.height / ROWS;
+    let bits = "";
+    for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) {
+            const at = 4 * ((row * height + y) * shot.width + column * width + x);
+            bits += shot.data[at] + shot.data[at + 1] + shot.data[at + 2] > 300 ? "1" : "0";
+        }
+    return bits;
+}
+function learnGlyphs(shot, text) {
+    const glyphs = new Map();
+    for (let i = 0; i < text.length; ++i)
+        glyphs.set(cellBits(shot, Math.floor(i / COLUMNS), i % COLUMNS), text[i]);
+    return glyphs;
+}
+function screenRows(shot, glyphs) {
+    const cursor = (shot.width / COLUMNS) * 2;  // its two lines of pixels
+    const rows = [];
+    for (let row = 0; row < ROWS; ++row) {
+        let line = "";
+        for (let column = 0; column < COLUMNS; ++column) {
+            const bits = cellBits(shot, row, column);
+            const glyph = glyphs.get(bits) ??
+                glyphs.get(bits.slice(0, -cursor) + "0".repeat(cursor));
+            line += glyph ?? "\ufffd";
+        }
+        rows.push(line.replace(/ +$/, ""));
+    }
+    while (rows.length && rows[rows.length - 1] === "")
+        rows.pop();
+    return rows;
+}
+function showsLast(rows, wanted) {
+    const tail = rows.slice(-wanted.length);
+    return tail.length === wanted.length && tail.every((row, i) => row === wanted[i]);
+}
+
 // The emulator's screenshot builds an ImageData, which Node lacks.
 class ImageData {
     constructor(data, width, height) {
@@ -144,8 +196,11 @@ async function main() {
     let typing = Promise.resolve();
     let finished = false;
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    let glyphs = null;
     const act = async (entry) => {
         await sleep(entry.delay || 0);
+        if (entry.learn)
+            glyphs = learnGlyphs(await ci.screenshot(), entry.learn);
         if (entry.screenshot) {
             const shot = await ci.screenshot();
             fs.writeFileSync(entry.screenshot, png(shot.width, shot.height, shot.data));
@@ -178,6 +233,29 @@ async function main() {
         process.exit(0);
     };
 
+    // The events that wait for the screen: polled while one of them is the
+    // next, and not before the screen has moved on from the one before.
+    let shown = null;  // the rows the last of them waited for
+    const poll = async () => {
+        while (!finished) {
+            await sleep(SCREEN_POLL_MS);
+            await typing;
+            if (!pending.length || !pending[0].shows || !glyphs)
+                continue;
+            const rows = screenRows(await ci.screenshot(), glyphs);
+            if (shown && showsLast(rows, shown))
+                continue;
+            shown = null;
+            if (!showsLast(rows, pending[0].shows))
+                continue;
+            const entry = pending.shift();
+            trace(`screen shows ${JSON.stringify(entry.shows)}`);
+            shown = entry.shows;
+            typing = typing.then(() => act(entry));
+        }
+    };
+    poll().catch((e) => fail(`reading the screen: ${e}`));
+
     // DOS programs' writes to standard output arrive here too, redirected
     // or not, each as a message of its own and cut at a NUL byte: only a
     // whole line within one message counts.
@@ -194,7 +272,8 @@ async function main() {
                     .catch((e) => fail(`after the line ${JSON.stringify(entry.after)}: ${e}`));
             } else if (line === job.done) {
                 if (pending.length)
-                    fail(`done before the line ${JSON.stringify(pending[0].after)}`);
+                    fail(pending[0].shows ? `done before the screen showed ${JSON.stringify(pending[0].shows)}`
+                         : `done before the line ${JSON.stringify(pending[0].after)}`);
                 finished = true;
                 finish().catch((e) => fail(`reading the drive back: ${e}`));
             }

@@ -42,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"a backslash as second byte of a double-byte character",
                  "\x95\x5C\"a b\"", {"\x95\x5C", "a b"}},
         TailCase{"so is one before a lone quote, which opens a stretch",
-                 "\x81\\\"x y", {"\x81\\", "x y"}}), CaseName());
+                 "\x81\\\"x y", {"\x81\\", "x y"}},
+        TailCase{"a CR counted in the length is no part of the last argument", "-e A=1\r",
+                 {"-e", "A=1"}},
+        TailCase{"nothing after the first CR is read", "a b\rc \rd", {"a", "b"}},
+        TailCase{"a CR ends an open quote", "\"a b\r c\"", {"a b"}},
+        TailCase{"a backslash before the CR stays", "C:\\\r\"", {"C:\\"}},
+        TailCase{"a tail that begins with its CR is empty", "\r-e x", {}}), CaseName());
 
 TEST(CommandTail, StopsAtTheArgumentLimit)
 {

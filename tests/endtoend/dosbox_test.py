@@ -116,14 +116,14 @@ class DosCase(unittest.TestCase):
         return cls.STEPS
 
     @classmethod
-    def session_machine(cls, machine):
-        """The machine the session runs on, given the one of the command
-        line."""
+    def on(cls, machine):
+        """The machine of the group's session, from the one the command
+        line chose: that one, unless a group needs it set up otherwise."""
         return machine
 
     @classmethod
     def setUpClass(cls):
-        cls.machine = cls.session_machine(OPTIONS.machine)
+        cls.machine = cls.on(OPTIONS.machine)
         cls.session_steps = cls.steps(cls.machine)
         cls.outcomes = run_session(cls.session_steps, cls.setup(cls.machine), cls.machine,
                                    OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,

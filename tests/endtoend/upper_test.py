@@ -180,7 +180,7 @@ class NoUpperMemory(DosCase):
     STEPS = [Step("PSPCHAIN.COM"), Step("ARENA.COM")]
 
     @classmethod
-    def session_machine(cls, machine):
+    def on(cls, machine):
         return FreeDosHigh(machine.image, machine.qemu, "q35")
 
     def test_the_driver_says_it_installed_nothing(self):

@@ -111,8 +111,17 @@ class Layout(unittest.TestCase):
                                     f"{name}: plain ASCII: {line!r}")
 
     def test_manuals_list_every_exit_code(self):
-        with open(os.path.join(OPTIONS.source, "common", "exitcodes.h")) as f:
-            codes = sorted(int(c) for c in re.findall(r"const int kExit\w+ = (\d+);", f.read()))
+        # A code is a number, or a macro that the startup code's assembly
+        # shares, defined in common/ too.
+        common = os.path.join(OPTIONS.source, "common")
+        macros = {}
+        for name in os.listdir(common):
+            if name.endswith(".h"):
+                with open(os.path.join(common, name)) as f:
+                    macros.update(re.findall(r"^#define (EXIT_\w+) (\d+)$", f.read(), re.M))
+        with open(os.path.join(common, "exitcodes.h")) as f:
+            codes = sorted(int(macros.get(c, c))
+                           for c in re.findall(r"const int kExit\w+ = (\w+);", f.read()))
         self.assertNotEqual(codes, [])
         for p in PACKAGES:
             manual = self.contents[p][f"DOC/{p}/{p}.TXT"].decode("ascii")
