@@ -27,12 +27,12 @@ from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, KeyEvents,  # noqa: E402
+from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, FreeDosHigh, KeyEvents,  # noqa: E402
                         SessionError, Step, definitions, run_session, typed)
 from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
-MACHINES = ("dosbox", "dosboxx", "freedos")
+MACHINES = ("dosbox", "dosboxx", "freedos", "freedoshigh")
 # The boot floppy the FreeDOS tests use.
 FREEDOS_IMAGE = os.path.normpath(os.path.join(ROOT, "..", "shared", "dos-images",
                                               "freedos-boot-1440k.img"))
@@ -180,11 +180,12 @@ def main() -> int:
                         help="the build folder (default: $BUILD_DIR, else build)")
     parser.add_argument("--machine", choices=MACHINES, default="dosbox",
                         help="the DOS machine: DOSBox 0.74 (dosbox, the default), DOSBox-X "
-                             "under Node (dosboxx) or FreeDOS booted in QEMU (freedos)")
+                             "under Node (dosboxx), FreeDOS booted in QEMU (freedos), or "
+                             "FreeDOS with the primary shell in upper memory (freedoshigh)")
     parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
                         help="the DOSBox program (default: dosbox)")
     parser.add_argument("--image", default=FREEDOS_IMAGE, metavar="IMAGE",
-                        help="the FreeDOS boot floppy for --machine freedos "
+                        help="the FreeDOS boot floppy for --machine freedos and freedoshigh "
                              "(default: ../shared/dos-images/freedos-boot-1440k.img)")
     parser.add_argument("program", choices=sorted(PROGRAM_FILES), metavar="kalvex|qorin",
                         help="the program to run")
@@ -197,7 +198,8 @@ def main() -> int:
         if "=" not in definition:
             return fail(f"-s {definition}: a definition is NAME=value (NAME= removes one)")
     machine = {"dosbox": lambda: Dosbox(args.dosbox), "dosboxx": DosboxX,
-               "freedos": lambda: FreeDos(args.image)}[args.machine]()
+               "freedos": lambda: FreeDos(args.image),
+               "freedoshigh": lambda: FreeDosHigh(args.image)}[args.machine]()
     try:
         machine.check()
     except SessionError as e:

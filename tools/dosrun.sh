@@ -5,7 +5,7 @@
 # after, and exits with the program's own exit code. Builds the programs
 # first, into $BUILD_DIR (default build), once the command line is checked.
 #
-#   tools/dosrun.sh [--machine dosbox|dosboxx|freedos] [-s NAME=value]... [--secondary]
+#   tools/dosrun.sh [--machine dosbox|dosboxx|freedos|freedoshigh] [-s NAME=value]... [--secondary]
 #                   [--input FILE | --keys TEXT] kalvex|qorin [ARGUMENT]...
 # Example:
 #   tools/dosrun.sh -s 'PATH=C:\DOS;C:\BIN' qorin -d 'c:\bin' -a 'c:\util'

@@ -42,6 +42,7 @@ done <<'EOF_RUNS'
 0|--machine dosboxx --keys A=1\nB=2\nC=3\nD=4\nbye\n kalvex
 0|--machine dosboxx --keys A=1\nB=2\x03 kalvex
 0|--machine freedos --secondary qorin -root C:\X
+0|--machine freedoshigh --secondary kalvex -e -root A=1
 EOF_RUNS
 wait
 for n in "${!runs[@]}"; do
