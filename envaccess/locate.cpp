@@ -50,8 +50,7 @@ Segment ownerOfBlockAt(Segment psp, uint16_t at)
 {
     uint32_t paragraph = (uint32_t)peekWord(psp, (uint16_t)(at + 2)) + (peekWord(psp, at) >> 4);
     for (Segment m = firstArenaSegment(); m; m = nextArenaBlock(m)) {
-        uint8_t signature = peekByte(m, kMcbSignature);
-        if (signature != kMcbMore && signature != kMcbLast)
+        if (!mcbSigned(m))
             return 0;
         if (paragraph > m && paragraph <= (uint32_t)m + peekWord(m, kMcbSize))
             return ownerOf(m);
@@ -133,10 +132,15 @@ Segment primaryEnvFrom(Segment shell)
 
 }  // namespace
 
-bool mcbValid(Segment mcb)
+bool mcbSigned(Segment mcb)
 {
     uint8_t signature = peekByte(mcb, kMcbSignature);
-    if (signature != kMcbMore && signature != kMcbLast)
+    return signature == kMcbMore || signature == kMcbLast;
+}
+
+bool mcbValid(Segment mcb)
+{
+    if (!mcbSigned(mcb))
         return false;
     uint16_t paragraphs = peekWord(mcb, kMcbSize);
     return paragraphs != 0 && paragraphs < kMaxEnvParagraphs;

@@ -29,9 +29,11 @@ const uint8_t kMcbMore = 0x4D;  // 'M'
 const uint8_t kMcbLast = 0x5A;  // 'Z'
 const Segment kFreeOwner = 0;
 
-// True when mcb can hold an environment block: its signature is 'M' or 'Z'
-// and it records 1 to 4095 paragraphs (from 4096 on, the size in bytes does
-// not fit into 16 bits).
+// True when mcb carries a signature DOS writes: 'M' or 'Z'.
+bool mcbSigned(Segment mcb);
+// True when mcb can hold an environment block: it is signed and records 1
+// to 4095 paragraphs (from 4096 on, the size in bytes does not fit into 16
+// bits).
 bool mcbValid(Segment mcb);
 // The MCB behind the block of mcb, or 0 when mcb ends the chain or when the
 // step would wrap around past FFFFh.
