@@ -236,6 +236,8 @@ class FreeDos(Machine):
 
     def __init__(self, image: str, qemu: str = "qemu-system-i386", qemu_machine: str = "pc"):
         self.image = image
+        # Helpers that CONFIG.SYS loads with INSTALL=, before the shell.
+        self.installs: Tuple[str, ...] = ()
         self.qemu = qemu
         self.qemu_machine = qemu_machine
         self.boot_screen: List[bytes] = []  # the rows of the last boot's screen
@@ -260,8 +262,12 @@ class FreeDos(Machine):
     def config_sys(self, primary_bytes: int) -> bytes:
         # The image's own CONFIG.SYS, with the primary shell's block as large
         # as the session needs.
-        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n"
-                f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n" + self._installs()
+                + f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+
+    def _installs(self) -> str:
+        # Resident programs that the kernel starts before the shell.
+        return "".join(f"INSTALL=A:\\{name}\r\n" for name in self.installs)
 
     def run(self, work, drive, batch, primary_bytes, keys=()):
         image = os.path.join(work, "freedos.img")
@@ -311,8 +317,8 @@ class FreeDosHigh(FreeDos):
         # before the batch clears the screen. FreeCOM 0.82pl3 loaded with
         # SHELLHIGH= wants its own folder before the switches.
         return (f"SWITCHES=/N\r\nDEVICE=A:\\{self.DRIVER}\r\nDOS=HIGH,UMB\r\n"
-                "FILES=20\r\nBUFFERS=20\r\n"
-                f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+                "FILES=20\r\nBUFFERS=20\r\n" + self._installs()
+                + f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
 
 class _Monitor:

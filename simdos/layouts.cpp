@@ -117,8 +117,8 @@ Layout freedos2040ShellHighLinked()
 }
 
 // A resident program loaded with INSTALL= hooked INT 23h and 24h before the
-// shell started: the primary's handlers point into its block. It names no
-// shell as its own parent (parent assumed).
+// shell started: the primary's handlers point into its block. Its parent is
+// the kernel's PSP, 0060h (measured with BRKHOOK.COM), no shell.
 Layout freedos2040ShellHighResident()
 {
     Layout l = freedos2040ShellHigh();

@@ -5,13 +5,17 @@ and the secondary's must not, the arena must be whole and the UMB link as
 the run found it. On FreeDOS with the shell high (freedoshigh) a second
 group proves the layout: the primary shell's PSP and environment lie in
 upper memory; a third boots the same configuration where UMB.SYS finds no
-i440FX and must install nothing.
+i440FX and must install nothing. On FreeDOS, low and high, a resident
+program that hooked INT 23h and 24h before the shell started takes the
+primary shell's handler addresses, and -root must still find the primary.
 
     upper_test.py --list [--machine dosbox|freedos|freedoshigh]
     upper_test.py --freedos IMAGE --shell-high --programs build/dos --helpers build/dos/helpers GROUP
 """
 
+import copy
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -196,7 +200,66 @@ class NoUpperMemory(DosCase):
         self.assertLess(blocks[-1][0], UPPER, blocks)
 
 
-GROUPS = [RootWithUpperMemory, ShellHigh, NoUpperMemory]
+class ResidentHandlers(ArenaCase):
+    """A resident program that CONFIG.SYS loads with INSTALL= and that hooks
+    INT 23h and 24h before the shell starts (BRKHOOK.COM): DOS records its
+    handlers as the primary shell's, so these point into no shell's block,
+    and -root from a secondary shell must still reach the primary."""
+
+    MACHINES = ["freedos", "freedoshigh"]
+    SETUP = [r"PATH=C:\DOS;C:\BIN"]
+    STEPS = [
+        Step("PSPCHAIN.COM"),
+        Step("ARENA.COM"),
+        Step(r"QORIN.COM -root -a C:\Y", secondary=True),
+        Step("KALVEX.COM -e -root BAR=2", secondary=True),
+        Step(r"QORIN.COM -root -a C:\W"),
+    ]
+
+    @classmethod
+    def on(cls, machine):
+        machine = copy.copy(machine)
+        machine.installs = ("BRKHOOK.COM",)
+        return machine
+
+    def resident(self):
+        """BRKHOOK's PSP and parent, as it said at boot."""
+        said = [re.fullmatch(rb"BRKHOOK: PSP ([0-9A-F]{4}) PARENT ([0-9A-F]{4})", r.rstrip())
+                for r in self.machine.boot_screen]
+        found = [m for m in said if m]
+        self.assertEqual(len(found), 1, self.machine.boot_screen)
+        return [int(v, 16) for v in found[0].groups()]
+
+    def test_the_resident_program_names_no_shell_as_its_parent(self):
+        psp, parent = self.resident()
+        self.assertNotEqual(parent, psp)
+
+    def test_the_primary_shells_handlers_point_into_the_resident_program(self):
+        primary = psp_chain(self.outcomes[0].stdout)[1]
+        psp, _ = self.resident()
+        blocks = arena_blocks(self.outcomes[1].stdout)
+        for vector in "BREAK", "CRITERR":
+            segment, offset = primary[vector]
+            paragraph = segment + (offset >> 4)
+            owner = next(b[2] for b in blocks if b[0] < paragraph <= b[0] + b[3])
+            self.assertEqual(owner, f"{psp:04X}", primary)
+
+    def test_root_edits_the_primary_shell_and_nothing_else(self):
+        for i, element in ((2, b"C:\\Y"), (3, None), (4, b"C:\\W")):
+            with self.subTest(self.session_steps[i].command):
+                o = self.outcomes[i]
+                secondary = self.session_steps[i].secondary
+                before = definitions(o.primary_before if secondary else o.env_before)
+                new = appended(element)(before) if element else b"BAR=2"
+                self.assertRun(i, qorin_shows(new) if element else kalvex_shows(new), 0)
+                if secondary:
+                    self.assertPrimaryEdited(i, lambda d: stored(d, new))
+                    self.assertUnchanged(i)
+                else:
+                    self.assertEdited(i, lambda d: stored(d, new))
+
+
+GROUPS = [RootWithUpperMemory, ShellHigh, NoUpperMemory, ResidentHandlers]
 
 if __name__ == "__main__":
     sys.exit(main(GROUPS))
