@@ -1,6 +1,7 @@
 // Entry of the .COM image. DOS starts it with CS = DS = ES = SS = the PSP
 // and defines only SP; .bss holds whatever lay in memory.
 #include "common/oldcpuexit.h"
+#include "texts/startup.h"
 
     .section .text.start,"ax",@progbits
     .globl _start
@@ -51,7 +52,7 @@ cpu_refused:
     movw $(0x4c00 | EXIT_OLD_PROCESSOR), %ax
     int $0x21
 cpu_text:
-    .ascii "80386 or later processor required.\r\n"
+    .ascii STARTUP_OLD_PROCESSOR
 cpu_text_end:
 
     .section .note.GNU-stack,"",@progbits
