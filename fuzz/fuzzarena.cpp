@@ -29,7 +29,11 @@ std::string randomBlockBytes(FuzzInput& in, uint16_t bytes)
     } else {
         uint16_t count = in.number(0, 45);  // past a listing's page of 20
         for (uint16_t i = 0; i < count; ++i) {
-            std::string def = kNamePrefixes[in.number(0, 3)] + in.longText(600);
+            // The prefix is read first, as clang reads the operands of the
+            // sum it stood in, under which the inputs were found; gcc read
+            // them the other way round.
+            std::string def = kNamePrefixes[in.number(0, 3)];
+            def += in.longText(600);
             if (def.empty() || block.size() + def.size() + 2 > bytes)
                 break;
             block += def + '\0';
