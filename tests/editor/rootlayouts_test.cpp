@@ -4,22 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "simdos/layouts.h"
+#include "tests/layoutruns.h"
 #include "tests/editor/run.h"
 
 namespace {
-
-using LayoutRun = std::tuple<size_t, bool>;
 
 class KalvexRootLayouts : public testing::TestWithParam<LayoutRun> {};
 
 TEST_P(KalvexRootLayouts, SetsInThePrimaryShellsBlock)
 {
     SimDos dos;
-    Arena a = buildLayout(dos, measuredLayouts()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    Arena a = buildLayout(dos, layoutOf(GetParam()), std::get<1>(GetParam()));
     int link = dos.umbLink();
     EXPECT_EQ(runKalvex({"-e", "-root", "BAR=2"}), 0);
     EXPECT_EQ(dos.err, "");
@@ -31,11 +28,6 @@ TEST_P(KalvexRootLayouts, SetsInThePrimaryShellsBlock)
     EXPECT_EQ(dos.umbLink(), link);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dos, KalvexRootLayouts,
-                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
-                                          testing::Bool()),
-                         [](const testing::TestParamInfo<LayoutRun>& info) {
-                             return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
-                         });
+INSTANTIATE_LAYOUT_RUNS(KalvexRootLayouts);
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "tests/casename.h"
 
-#include <cctype>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -13,6 +12,7 @@
 #include "envaccess/envblock.h"
 #include "simdos/arena.h"
 #include "simdos/layouts.h"
+#include "tests/layoutruns.h"
 #include "simdos/simdos.h"
 
 namespace {
@@ -327,11 +327,11 @@ TEST(Locators, NeverTouchTheInterruptTable)
 
 // Every arena measured on a real DOS, the program run from the primary
 // shell and from a secondary one.
-class MeasuredLayouts : public testing::TestWithParam<std::tuple<size_t, bool>> {};
+class MeasuredLayouts : public testing::TestWithParam<LayoutRun> {};
 
 TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
 {
-    const Layout& layout = measuredLayouts()[std::get<0>(GetParam())];
+    const Layout& layout = layoutOf(GetParam());
     bool secondary = std::get<1>(GetParam());
     SimDos dos;
     Arena a = buildLayout(dos, layout, secondary);
@@ -359,14 +359,6 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
     EXPECT_TRUE(dos.wroteOnlyInside(a.rootEnv, a.rootBytes));
 }
 
-std::string layoutName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
-{
-    return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(Dos, MeasuredLayouts,
-                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
-                                          testing::Bool()),
-                         layoutName);
+INSTANTIATE_LAYOUT_RUNS(MeasuredLayouts);
 
 }  // namespace

@@ -4,22 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "pathedit/qorin.h"
-#include "simdos/layouts.h"
+#include "tests/layoutruns.h"
 
 namespace {
-
-using LayoutRun = std::tuple<size_t, bool>;
 
 class QorinRootLayouts : public testing::TestWithParam<LayoutRun> {};
 
 TEST_P(QorinRootLayouts, EditsThePrimaryShellsPath)
 {
     SimDos dos;
-    Arena a = buildLayout(dos, measuredLayouts()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    Arena a = buildLayout(dos, layoutOf(GetParam()), std::get<1>(GetParam()));
     int link = dos.umbLink();
     std::string root = "-root", append = "-a", path = "C:\\X";
     char* args[] = {&root[0], &append[0], &path[0]};
@@ -33,11 +30,6 @@ TEST_P(QorinRootLayouts, EditsThePrimaryShellsPath)
     EXPECT_EQ(dos.umbLink(), link);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dos, QorinRootLayouts,
-                         testing::Combine(testing::Range<size_t>(0, measuredLayouts().size()),
-                                          testing::Bool()),
-                         [](const testing::TestParamInfo<LayoutRun>& info) {
-                             return layoutCaseName(std::get<0>(info.param), std::get<1>(info.param));
-                         });
+INSTANTIATE_LAYOUT_RUNS(QorinRootLayouts);
 
 }  // namespace
