@@ -27,12 +27,14 @@
 //
 // One emulator per process: that is the set-up that runs stably. Files are
 // read back only after DOS has said it is done; reading while it runs
-// crashed the emulator now and then.
+// crashed the emulator now and then. pauses.js keeps the emulator from
+// yielding to JavaScript where it could not go on afterwards.
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
+const { pauseOnlyWhereResumable } = require("./pauses");
 
 const DIST = path.join(__dirname, "node_modules", "emulators", "dist") + path.sep;
 const CONFIG_FILE = ".jsdos/dosbox.conf";
@@ -182,6 +184,7 @@ async function main() {
         fail("usage: node run.js JOB.json");
     const job = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
     globalThis.ImageData = globalThis.ImageData || ImageData;
+    const skipped = pauseOnlyWhereResumable(DIST);
     require(DIST + "emulators.js");
     const emulators = globalThis.emulators;
     emulators.pathPrefix = DIST;
@@ -226,7 +229,7 @@ async function main() {
             fs.mkdirSync(path.dirname(target), { recursive: true });
             fs.writeFileSync(target, await ci.fsReadFile(name));
         }
-        trace("files read");
+        trace(`files read; ${skipped.count} pauses skipped`);
         clearTimeout(timer);
         await ci.exit();
         trace("exited");
