@@ -303,7 +303,7 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
     FreeDOS also the image it booted)."""
     if isinstance(machine, str):
         # Imported here: the machines build on this module.
-        from dossession import Dosbox
+        from dosboxmachine import Dosbox
         machine = Dosbox(machine)
     machine.check()
     keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
