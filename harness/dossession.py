@@ -13,8 +13,9 @@ import every name from here. The code lies in a module per part:
                     SessionError, the Machine base, the batch lines,
                     run_session, definitions and listing, helper_programs
     dosboxmachine   DOSBox
-    qemumachine     the kernels booted in QEMU, with the QMP monitor that
-                    types keys and reads the screen
+    qemumachine     the kernels booted in QEMU (QemuKernel, a subclass
+                    per kernel image), with the QMP monitor that types
+                    keys and reads the screen
     dosboxxmachine  DOSBox-X under Node, its key events and key codes
 
 This module only gathers their names. The machines build on the core, so
@@ -25,7 +26,7 @@ kept apart, each module imports alone, and a new machine is a line here.
 from dosboxmachine import Dosbox
 from dosboxxmachine import (BACKSPACE, ENTER, ESCAPE, HARNESS, LEFT_CTRL, LEFT_SHIFT, PAUSE,
                             STAMP, TAB, DosboxX, KeyEvents, ctrl, typed)
-from qemumachine import QEXIT, SCREEN, FreeDos, FreeDosHigh
+from qemumachine import QEXIT, SCREEN, FreeDos, FreeDosHigh, QemuKernel
 from sessioncore import (ARENA, MAX_KEYS, PROGRAMS, RESERVED, TIMEOUT_SECONDS, KeyAt, Machine,
                          Outcome, SessionError, Step, definitions, helper_programs, listing,
                          run_session)
@@ -35,7 +36,7 @@ __all__ = [
     "Outcome", "SessionError", "Step", "definitions", "helper_programs", "listing",
     "run_session",
     "Dosbox",
-    "QEXIT", "SCREEN", "FreeDos", "FreeDosHigh",
+    "QEXIT", "SCREEN", "FreeDos", "FreeDosHigh", "QemuKernel",
     "BACKSPACE", "ENTER", "ESCAPE", "HARNESS", "LEFT_CTRL", "LEFT_SHIFT", "PAUSE", "STAMP",
     "TAB", "DosboxX", "KeyEvents", "ctrl", "typed",
 ]

@@ -1,7 +1,15 @@
-"""FreeDOS booted from a floppy image in QEMU, with the primary shell low
-(FreeDos) or in upper memory (FreeDosHigh). Keys typed while a step runs
-go in through QEMU's monitor, its QMP socket, which also reads the text
-screen: each key once the screen shows what it waits for.
+"""DOS kernels booted from a floppy image in QEMU (QemuKernel): FreeDOS,
+with the primary shell low (FreeDos) or in upper memory (FreeDosHigh).
+Keys typed while a step runs go in through QEMU's monitor, its QMP
+socket, which also reads the text screen: each key once the screen shows
+what it waits for.
+
+Another kernel image is a subclass of QemuKernel, or of FreeDos for
+another FreeDOS: its name, its shell and the block the shell starts with,
+its CONFIG.SYS (config_sys), the lines that record an exit code where the
+shell knows more than "if errorlevel" (exit_code_lines), and the keys that
+answer its shell when a typed key ends a program of a batch
+(batch_goes_on).
 """
 
 import json
@@ -19,25 +27,17 @@ QEXIT = "QEXIT.COM"
 SCREEN = "SCREEN.COM"
 
 
-class FreeDos(Machine):
-    """FreeDOS from a boot floppy image, in QEMU's PC machine (or the one
-    qemu_machine names). The image stays as it is: each session boots a
+class QemuKernel(Machine):
+    """A DOS kernel from a boot floppy image, in QEMU's PC machine (or the
+    one qemu_machine names). The image stays as it is: each session boots a
     copy, with the files put on and taken off by mtools. AUTOEXEC.BAT first
     keeps the screen of the boot in boot_screen, and QEXIT.COM, its last
     line, ends QEMU."""
 
-    name = "freedos"
-    shell = r"A:\COMMAND.COM"
-    # FreeCOM gives a secondary shell its contents and about 256 bytes more,
-    # more room than a command tail of 126 bytes can fill; /E:128 makes it
-    # small, as DOSBox's is.
-    secondary_shell = shell + " /E:128"
-    primary_bytes = 512
-    defaults = (b"PATH=.", b"COMSPEC=A:\\COMMAND.COM")
-    # A longer line ends the batch with "too long" and leaves the shell at
-    # its prompt.
-    max_line = 254
-    eof_echo = b"^Z"
+    # The kernel as messages name it, and the copy of its image that a
+    # session boots (kept with the drive under DOSSESSION_KEEP).
+    kernel = ""
+    image_copy = ""
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
     # Typed through QEMU's monitor; the keyboard's Ctrl-Break is Ctrl with
@@ -55,33 +55,22 @@ class FreeDos(Machine):
 
     def check(self) -> None:
         if not os.path.isfile(self.image):
-            raise SessionError(f"no FreeDOS image at {self.image}")
+            raise SessionError(f"no {self.kernel} image at {self.image}")
         for tool, package in ((self.qemu, "qemu-system-x86"), ("mcopy", "mtools")):
             if not shutil.which(tool):
                 raise SessionError(f"{tool} not found: install it (apt-get install {package})")
 
-    def batch_goes_on(self, batch):
-        # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
-        question = f"Terminate batch file 'A:\\{batch}' (Yes/No/All) ? ".encode("ascii")
-        return (KeyAt((question,), "n"),)
-
-    def exit_code_lines(self, path):
-        # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
-        # gives the same codes but takes 2 s a run.
-        return [f"echo %errorlevel% >> {path}"]
-
     def config_sys(self, primary_bytes: int) -> bytes:
-        # The image's own CONFIG.SYS, with the primary shell's block as large
-        # as the session needs.
-        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n" + self._installs()
-                + f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
+        """The CONFIG.SYS the kernel boots with, the primary shell's block
+        primary_bytes large."""
+        raise NotImplementedError
 
     def _installs(self) -> str:
         # Resident programs that the kernel starts before the shell.
         return "".join(f"INSTALL=A:\\{name}\r\n" for name in self.installs)
 
     def run(self, work, drive, batch, primary_bytes, keys=()):
-        image = os.path.join(work, "freedos.img")
+        image = os.path.join(work, self.image_copy)
         shutil.copyfile(self.image, image)
         with open(os.path.join(drive, "CONFIG.SYS"), "wb") as f:
             f.write(self.config_sys(max(primary_bytes, self.primary_bytes)))
@@ -104,13 +93,48 @@ class FreeDos(Machine):
                  "-nic", "none", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
                 work, [(k.rows, self.QEMU_KEYS[k.key]) for k in keys])
         except subprocess.TimeoutExpired:
-            raise SessionError(f"FreeDOS did not finish within {TIMEOUT_SECONDS} s "
+            raise SessionError(f"{self.kernel} did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key, or the batch ended early?)")
         mcopy("-n", "::*", drive)
         if done.returncode != self.QEXIT_CODE:
             raise SessionError(f"QEMU ended with exit code {done.returncode}, not by QEXIT: "
                                + done.stderr.decode(errors="replace").strip())
         self.boot_screen = read_left(os.path.join(drive, "BOOT.TXT")).split(b"\r\n")[:-1]
+
+
+class FreeDos(QemuKernel):
+    """FreeDOS with FreeCOM as its shell, the primary shell low."""
+
+    name = "freedos"
+    kernel = "FreeDOS"
+    image_copy = "freedos.img"
+    shell = r"A:\COMMAND.COM"
+    # FreeCOM gives a secondary shell its contents and about 256 bytes more,
+    # more room than a command tail of 126 bytes can fill; /E:128 makes it
+    # small, as DOSBox's is.
+    secondary_shell = shell + " /E:128"
+    primary_bytes = 512
+    defaults = (b"PATH=.", b"COMSPEC=A:\\COMMAND.COM")
+    # A longer line ends the batch with "too long" and leaves the shell at
+    # its prompt.
+    max_line = 254
+    eof_echo = b"^Z"
+
+    def batch_goes_on(self, batch):
+        # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
+        question = f"Terminate batch file 'A:\\{batch}' (Yes/No/All) ? ".encode("ascii")
+        return (KeyAt((question,), "n"),)
+
+    def exit_code_lines(self, path):
+        # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
+        # gives the same codes but takes 2 s a run.
+        return [f"echo %errorlevel% >> {path}"]
+
+    def config_sys(self, primary_bytes: int) -> bytes:
+        # The image's own CONFIG.SYS, with the primary shell's block as large
+        # as the session needs.
+        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n" + self._installs()
+                + f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
 
 class FreeDosHigh(FreeDos):
