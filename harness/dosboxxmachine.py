@@ -1,11 +1,11 @@
 """DOSBox-X (js-dos's WebAssembly build) under Node as the machine of a
-session (DosboxX), with its driver harness/dosboxx/run.js and the pinned
-npm package beside it. It also types keys while a program runs: the
-session's KeyEvents, each once a line has appeared on standard output,
-as chords of GLFW's key codes (typed, ctrl); and the keys of a step
-(Step.typed), once the screen, read off screenshots by the glyphs it
-showed first, shows what they wait for. A key event can also save the
-screen as a PNG file.
+session (DosboxX), driven by harness/dosboxx/run.js with the npm package
+pinned beside it. It types keys while a program runs in two ways: the
+session's KeyEvents, each once a line has appeared on standard output, as
+chords of GLFW's key codes (typed, ctrl), which can also save the screen
+as a PNG file; and the keys of a step (Step.typed), each once the screen,
+read off screenshots by the glyphs it showed first, shows what it waits
+for.
 """
 
 import json

@@ -1,11 +1,11 @@
-"""The core of a DOS session, the part every machine shares: it runs DOS
+"""The core of a DOS session, what every machine shares. A session runs DOS
 command lines on a DOS machine and collects what they left: standard
 output, the text screen (where the error stream lands), the exit code, and
-the shell's environment block before and after each run. A session is a
-list of steps (Step) that run_session writes into one batch file, puts
-onto the drive of the machine with the programs and helpers, and runs by
-starting the machine (a Machine) once; each step leaves an Outcome. Every
-machine runs the same batch lines; a Machine says where they differ.
+the shell's environment block before and after each run. run_session
+writes its steps (Step) into one batch file, puts it onto the machine's
+drive with the programs and the helpers, starts the machine once and reads
+back an Outcome per step. Every machine runs the same batch lines; a
+subclass of Machine, in a module of its own, says where one differs.
 
 A step can also have keys typed while its program runs (KeyAt: Ctrl-C,
 Ctrl-Break), on a machine whose keyboard the session reaches (typed_keys):
@@ -300,7 +300,7 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
     with all they hold (an unpacked release, manuals and all; a tree of
     installed packages). With DOSSESSION_KEEP naming a folder, the
     session's drive stays there for a look afterwards (as folder c, and for
-    FreeDOS also the image it booted)."""
+    a kernel in QEMU also the image it booted)."""
     if isinstance(machine, str):
         # Imported here: the machines build on this module.
         from dosboxmachine import Dosbox
