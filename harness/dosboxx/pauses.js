@@ -3,9 +3,10 @@
 // The build yields to JavaScript now and then (the import syncSleep of its
 // glue) by unwinding its whole stack with Asyncify and winding it back
 // afterwards. Only the functions that Asyncify instrumented can be wound
-// back; DOSBox-X also yields while a routine outside them is on the stack
-// (INT18_PC98_Handler and INT16_Handler_Wrap in the PC-98 mode, the mouse
-// driver's reset, DOS's nested calls of the IBM PC mode), and the emulator
+// back, and DOSBox-X also yields while a routine outside them is on the
+// stack, one that runs the emulated processor itself: INT18_PC98_Handler
+// and INT16_Handler_Wrap in the PC-98 mode, the mouse driver's reset, the
+// console's cursor update and the dating of a closed file. The emulator
 // then dies with "RuntimeError: unreachable". Here such a yield is skipped:
 // the emulation goes on at once, as it does after every yield that the glue
 // itself skips for coming less than 24 ms after the last.
@@ -182,22 +183,30 @@ function pauseOnlyWhereResumable(dist) {
                 throw new Error("the emulator's glue has no one import syncSleep");
             const sleep = imports.a[names[0]];
             let skippedAt = -Infinity;
+            let yielded = false;
             imports.a[names[0]] = (ms, nonSkippable) => {
-                // The stack is looked at (which takes about 0.1 ms) only where
-                // the glue would yield: it returns at once from an early
-                // yield, and winds back one that it made. A yield skipped
-                // here counts as made, for the next: one that comes early
-                // after it is skipped too.
-                const now = Date.now();
-                if (!nonSkippable && now - module.last_wakeup < gap)
+                // Winding the stack back after a yield calls syncSleep again,
+                // first thing: that call goes to the glue, which ends the
+                // winding back.
+                if (yielded) {
+                    yielded = false;
                     return sleep(ms, nonSkippable);
-                if (!nonSkippable && now - skippedAt < gap)
+                }
+                // An early yield is skipped here as the glue would skip it,
+                // and one that comes early after a yield skipped here too:
+                // the glue, deciding a moment later on its own clock, could
+                // make one the stack was not looked at for. The stack is
+                // looked at (about 0.1 ms) only for the others; the glue
+                // makes each of them.
+                const now = Date.now();
+                if (!nonSkippable && now - Math.max(module.last_wakeup, skippedAt) < gap)
                     return undefined;
                 if (wasmOffsets().some((offset) => within(unresumable, offset))) {
                     ++skipped.count;
                     skippedAt = now;
                     return undefined;
                 }
+                yielded = true;
                 return sleep(ms, nonSkippable);
             };
             WebAssembly.instantiate(bytes, imports)
