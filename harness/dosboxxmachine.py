@@ -1,6 +1,6 @@
 """DOSBox-X (js-dos's WebAssembly build) under Node as the machine of a
-session (DosboxX), driven by harness/dosboxx/run.js with the npm package
-pinned beside it. It types keys while a program runs in two ways: the
+session, in its IBM PC mode (DosboxX) or its NEC PC-98 mode (DosboxXPc98),
+driven by harness/dosboxx/run.js with the npm package pinned beside it. It types keys while a program runs in two ways: the
 session's KeyEvents, each once a line has appeared on standard output, as
 chords of GLFW's key codes (typed, ctrl), which can also save the screen
 as a PNG file; and the keys of a step (Step.typed), each once the screen,
@@ -133,6 +133,10 @@ class DosboxX(Machine):
     PACKAGE = os.path.join(HARNESS, "dosboxx")
     VERSION = "8.4.2"
     DONE = "DOSBOXX-SESSION-DONE"
+    # The [dosbox] line of the emulated machine; none: the IBM PC.
+    DOSBOX_MACHINE = ""
+    # The screen helper for a processor older than the 80386.
+    screen8 = "SCREEN8"
 
     def __init__(self, node: str = "node", package: str = PACKAGE, cputype: str = "386",
                  dosv: Optional[str] = None, events: Sequence[KeyEvents] = ()):
@@ -173,7 +177,7 @@ class DosboxX(Machine):
         size = f"shell environment size={primary_bytes}\n" \
             if primary_bytes > self.primary_bytes else ""
         return ("[sdl]\nautolock=false\n"
-                f"[dosbox]\nfastbioslogo=true\n{banner}{size}"
+                f"[dosbox]\n{self.DOSBOX_MACHINE}fastbioslogo=true\n{banner}{size}"
                 f"[cpu]\ncputype={self.cputype}\ncycles=max\n{dosv}"
                 f"[autoexec]\n@echo off\nmount -q c .\nc:\n{STAMP}\n{learn}call {batch}\n"
                 f"echo {self.DONE}\n")
@@ -191,7 +195,8 @@ class DosboxX(Machine):
         job = os.path.join(work, "dosboxx-job.json")
         with open(job, "w", encoding="utf-8") as f:
             json.dump({"drive": drive, "config": self.config(batch, primary_bytes, bool(keys)),
-                       "done": self.DONE, "timeout": TIMEOUT_SECONDS, "events": events}, f)
+                       "done": self.DONE, "timeout": TIMEOUT_SECONDS, "events": events,
+                       "rows": self.console_rows}, f)
         # With DOSBOXX_TRACE set, run.js's trace goes to standard error.
         trace = os.environ.get("DOSBOXX_TRACE")
         try:
@@ -206,3 +211,95 @@ class DosboxX(Machine):
             lines = (done.stderr or b"").decode(errors="replace").strip().splitlines()
             raise SessionError("DOSBox-X: " + (lines[-1] if lines else
                                                 f"exit code {done.returncode}"))
+
+
+# The NEC PC-98's text screen as DOSBox-X keeps it (measured, emulators
+# 8.4.2): 80 by 25 words of character codes from A000:0000, and a word per
+# cell of attributes from A200:0000, the attribute in its low byte (E1h:
+# white, shown; bit 0 clear would hide the cell) and FFh in its high byte.
+# A word whose high byte is 0 holds a one-byte character, its code in the
+# low byte (5Ch, drawn as a yen sign, and the halfwidth katakana too).
+# Any other word holds a double-byte character by its JIS code less 2000h:
+# JIS (low byte + 20h, high byte); Shift-JIS 95h 5Ch (JIS 493Dh) reads
+# 29h 3Dh. The characters of JIS rows 29h to 2Bh (Shift-JIS 85h 40h to
+# 86h 9Eh) take one cell; every other double-byte character takes two, both
+# holding the same word (81h 60h reads 01h 41h 01h 41h). A double-byte
+# character that would begin in the last column begins the next row, the
+# last column left blank. The console takes 81h-9Fh and E0h-EFh for lead
+# bytes: FAh 40h stands in two cells of one-byte characters. A cell that
+# nothing was written to since the screen scrolled holds 0000h, shown
+# blank. The 25th row is the function keys' row.
+PC98_COLUMNS = 80
+PC98_ROWS = 25
+PC98_CELLS = PC98_COLUMNS * PC98_ROWS
+
+
+def _shift_jis(first: int, second: int) -> bytes:
+    """The Shift-JIS bytes of the JIS code (first, second), each 21h to 7Eh."""
+    lead = (first + 1) // 2 + (0x70 if first <= 0x5E else 0xB0)
+    if first % 2:
+        trail = second + (0x1F if second < 0x60 else 0x20)
+    else:
+        trail = second + 0x7E
+    return bytes((lead, trail))
+
+
+def pc98_screen_rows(dump: bytes, rows: int) -> List[bytes]:
+    """The first rows of the PC-98 text screen as Shift-JIS bytes, from the
+    character words and then the attribute words that SCREEN98.COM wrote:
+    trailing blanks dropped, and blank rows at the bottom left out."""
+    if len(dump) != 4 * PC98_CELLS:
+        raise SessionError(f"SCREEN98.COM wrote {len(dump)} bytes, not {4 * PC98_CELLS}")
+    words = [int.from_bytes(dump[at:at + 2], "little") for at in range(0, len(dump), 2)]
+    codes, attributes = words[:PC98_CELLS], words[PC98_CELLS:]
+    shown = []
+    for r in range(rows):
+        row = b""
+        c = 0
+        while c < PC98_COLUMNS:
+            cell = r * PC98_COLUMNS + c
+            code = codes[cell]
+            low, high = code & 0xFF, code >> 8
+            if high == 0:
+                width, character = 1, bytes((low or 0x20,))
+            else:
+                width = 1 if 0x09 <= low <= 0x0B else 2
+                if width == 2 and (c + 1 == PC98_COLUMNS or codes[cell + 1] != code):
+                    raise SessionError(f"the PC-98 screen holds half a double-byte character "
+                                       f"({code:04X}h) in row {r}, column {c}")
+                character = _shift_jis(low + 0x20, high)
+            hidden = not attributes[cell] & 1
+            row += b" " * width if hidden else character
+            c += width
+        shown.append(row.rstrip(b" "))
+    while shown and not shown[-1]:
+        shown.pop()
+    return shown
+
+
+class DosboxXPc98(DosboxX):
+    """DOSBox-X in its NEC PC-98 mode ([dosbox] machine=pc98): its own DOS
+    (5.00, the same arena as in the IBM PC mode) on the PC-98's text screen,
+    80 by 25 with the function keys' row at the bottom, and its BIOS. The
+    screen is read from its text memory (SCREEN98.COM, pc98_screen_rows),
+    and keys are queued in the PC-98 BIOS's buffer (KEYS98.COM)."""
+
+    name = "dosboxx-pc98"
+    DOSBOX_MACHINE = "machine=pc98\n"
+    # Its Sound Blaster sits at the PC-98's port D2h.
+    defaults = DosboxX.defaults[:-1] + (b"BLASTER=Ad2 I5 D3 H3 T6",)
+    screen = "SCREEN98"
+    # SCREEN98.COM is 8086 code.
+    screen8 = "SCREEN98"
+    keys = "KEYS98"
+    # The PC-98 has no video BIOS at INT 10h for CLEAR.COM; the shell's CLS
+    # clears the console's rows and leaves the function keys' row.
+    clear_screen = "cls"
+    # The function keys' row is no console's.
+    console_rows = PC98_ROWS - 1
+    # Unlike the IBM PC mode's, its DOS takes a Ctrl-C for a plain key where
+    # a program reads one without the break check (INT 21h 07h).
+    ctrl_c_ends_key_reads = False
+
+    def screen_rows(self, dump):
+        return pc98_screen_rows(dump, self.console_rows)

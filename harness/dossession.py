@@ -4,7 +4,8 @@ code, and the shell's environment block before and after each run. The
 machine is a headless DOSBox (Dosbox), FreeDOS booted from a floppy image
 in QEMU, with the primary shell low (FreeDos) or in upper memory
 (FreeDosHigh), or DOSBox-X under Node (DosboxX, which can also type keys
-and take screenshots at given moments); all run the same batch lines.
+and take screenshots at given moments, and DosboxXPc98, its NEC PC-98
+mode); all run the same batch lines.
 
 Used by the end-to-end tests, tools/dosrun.py and the benchmark, which
 import every name from here. The code lies in a module per part:
@@ -16,7 +17,8 @@ import every name from here. The code lies in a module per part:
     qemumachine     the kernels booted in QEMU (QemuKernel, a subclass
                     per kernel image), with the QMP monitor that types
                     keys and reads the screen
-    dosboxxmachine  DOSBox-X under Node, its key events and key codes
+    dosboxxmachine  DOSBox-X under Node, its key events and key codes, its
+                    PC-98 mode and the reading of the PC-98's text screen
 
 This module only gathers their names. The machines build on the core, so
 a core that also gathered the machines would import in a cycle with them;
@@ -25,7 +27,8 @@ kept apart, each module imports alone, and a new machine is a line here.
 
 from dosboxmachine import Dosbox
 from dosboxxmachine import (BACKSPACE, ENTER, ESCAPE, HARNESS, LEFT_CTRL, LEFT_SHIFT, PAUSE,
-                            STAMP, TAB, DosboxX, KeyEvents, ctrl, typed)
+                            STAMP, TAB, DosboxX, DosboxXPc98, KeyEvents, ctrl,
+                            pc98_screen_rows, typed)
 from qemumachine import QEXIT, SCREEN, FreeDos, FreeDosHigh, QemuKernel
 from sessioncore import (ARENA, MAX_KEYS, PROGRAMS, RESERVED, TIMEOUT_SECONDS, KeyAt, Machine,
                          Outcome, SessionError, Step, definitions, helper_programs, listing,
@@ -38,5 +41,5 @@ __all__ = [
     "Dosbox",
     "QEXIT", "SCREEN", "FreeDos", "FreeDosHigh", "QemuKernel",
     "BACKSPACE", "ENTER", "ESCAPE", "HARNESS", "LEFT_CTRL", "LEFT_SHIFT", "PAUSE", "STAMP",
-    "TAB", "DosboxX", "KeyEvents", "ctrl", "typed",
+    "TAB", "DosboxX", "DosboxXPc98", "KeyEvents", "ctrl", "pc98_screen_rows", "typed",
 ]

@@ -129,8 +129,12 @@ class Machine:
     # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
     envdump = "ENVDUMP"
     screen = "SCREEN"
+    # The helper that queues a step's keys in the BIOS keyboard buffer.
+    keys = "KEYS"
     # The batch line that clears the screen before a run.
     clear_screen = "cls"
+    # The rows of the text screen that the console writes to, from the top.
+    console_rows = 25
     # Lines that a secondary shell runs first, before anything of its step.
     secondary_setup: Tuple[str, ...] = ()
     # Lines that follow each dump of an environment block.
@@ -143,6 +147,11 @@ class Machine:
 
     def check(self) -> None:
         """Raises SessionError when the machine cannot run here."""
+
+    def screen_rows(self, dump: bytes) -> List[bytes]:
+        """The rows of the text screen in what the screen helper wrote:
+        here its lines, each ended by CR LF."""
+        return dump.split(b"\r\n")[:-1]
 
     def batch_goes_on(self, batch: str) -> Tuple[KeyAt, ...]:
         """The keys that answer the shell's question, once a typed key has
@@ -213,7 +222,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
         lines += _walk_lines(machine, "X", "V", i)
     lines.append(machine.clear_screen)
     if step.keys is not None:
-        lines.append(f"KEYS < K{i}.TXT")
+        lines.append(f"{machine.keys} < K{i}.TXT")
     lines.append(run)
     lines += machine.exit_code_lines(f"R{i}.TXT")
     lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
@@ -261,7 +270,7 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
         raise SessionError(f"step {i}: no exit code recorded")
     outcome = Outcome(
         stdout=read(f"O{i}.TXT") if step.keys is None else None,
-        screen=read(f"S{i}.TXT").split(b"\r\n")[:-1],
+        screen=machine.screen_rows(read(f"S{i}.TXT")),
         exit_code=int(code[0]),
         env_before=read(f"B{i}.ENV"),
         env_after=read(f"A{i}.ENV"),

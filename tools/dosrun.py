@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs one command line of KALVEX.COM or QORIN.COM on a DOS machine (a
-headless DOSBox, FreeDOS in QEMU or DOSBox-X under Node) against a starting
-environment, prints its output, the shell's environment before and after,
-and ends with the program's own exit code.
+headless DOSBox, FreeDOS in QEMU or DOSBox-X under Node, also in its NEC
+PC-98 mode) against a starting environment, prints its output, the shell's
+environment before and after, and ends with the program's own exit code.
 
 Options come before the program's name, kalvex or qorin; everything after it
 is the program's command line. Without --secondary the program runs from the
@@ -27,12 +27,12 @@ from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import (MAX_KEYS, Dosbox, DosboxX, FreeDos, FreeDosHigh, KeyEvents,  # noqa: E402
-                        SessionError, Step, definitions, run_session, typed)
+from dossession import (MAX_KEYS, Dosbox, DosboxX, DosboxXPc98, FreeDos, FreeDosHigh,  # noqa: E402
+                        KeyEvents, SessionError, Step, definitions, run_session, typed)
 from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
-MACHINES = ("dosbox", "dosboxx", "freedos", "freedoshigh")
+MACHINES = ("dosbox", "dosboxx", "pc98", "freedos", "freedoshigh")
 # The boot floppy the FreeDOS tests use.
 FREEDOS_IMAGE = os.path.normpath(os.path.join(ROOT, "..", "shared", "dos-images",
                                               "freedos-boot-1440k.img"))
@@ -115,7 +115,7 @@ def keys_problem(program: str, arguments: List[str], keys: bytes,
     real (DOSBox-X's key events) may be many and hold Ctrl-C; the others
     are queued in the BIOS keyboard buffer."""
     if b"\x03" in keys and not typed_for_real:
-        return ("Ctrl-C (\\x03) is typed only on --machine dosboxx; "
+        return ("Ctrl-C (\\x03) is typed only on --machine dosboxx and pc98; "
                 "queued in the keyboard buffer it is no break")
     if len(keys) > MAX_KEYS and not typed_for_real:
         return f"{len(keys)} keys, but the keyboard buffer holds {MAX_KEYS}"
@@ -175,12 +175,14 @@ def main() -> int:
                              rf"input only with an Enter after it); at most {MAX_KEYS} keys, and "
                              "they must end Kalvex's input (bye, q! or Ctrl-Z and Enter); "
                              "standard output then stays on the screen. With --machine dosboxx "
-                             r"the keys are typed for real, any number, \x03 (Ctrl-C) included")
+                             r"and pc98 the keys are typed for real, any number, \x03 (Ctrl-C) "
+                             "included")
     parser.add_argument("--build", default=default_build(), metavar="DIR",
                         help="the build folder (default: $BUILD_DIR, else build)")
     parser.add_argument("--machine", choices=MACHINES, default="dosbox",
                         help="the DOS machine: DOSBox 0.74 (dosbox, the default), DOSBox-X "
-                             "under Node (dosboxx), FreeDOS booted in QEMU (freedos), or "
+                             "under Node (dosboxx; pc98: its NEC PC-98 mode), FreeDOS booted "
+                             "in QEMU (freedos), or "
                              "FreeDOS with the primary shell in upper memory (freedoshigh)")
     parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
                         help="the DOSBox program (default: dosbox)")
@@ -197,7 +199,7 @@ def main() -> int:
     for definition in args.set:
         if "=" not in definition:
             return fail(f"-s {definition}: a definition is NAME=value (NAME= removes one)")
-    machine = {"dosbox": lambda: Dosbox(args.dosbox), "dosboxx": DosboxX,
+    machine = {"dosbox": lambda: Dosbox(args.dosbox), "dosboxx": DosboxX, "pc98": DosboxXPc98,
                "freedos": lambda: FreeDos(args.image),
                "freedoshigh": lambda: FreeDosHigh(args.image)}[args.machine]()
     try:
@@ -218,10 +220,11 @@ def main() -> int:
             keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
         except (UnicodeError, ValueError):
             return fail(f"--keys {args.keys!r}: keys are characters, \\n, \\t and \\xNN")
-        problem = keys_problem(args.program, args.arguments, keys, args.machine == "dosboxx")
+        typed_for_real = isinstance(machine, DosboxX)
+        problem = keys_problem(args.program, args.arguments, keys, typed_for_real)
         if problem:
             return fail(f"--keys: {problem}")
-        if args.machine == "dosboxx":
+        if typed_for_real:
             # Typed for real once Kalvex shows its hint line; nothing queued.
             try:
                 machine.events = [KeyEvents(KALVEX["hint"].screen_lines()[0].decode("ascii"),

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets up the machine, builds everything and runs every test: the host tests,
 # the tests of the real programs in DOSBox, on FreeDOS in QEMU (with the
-# primary shell low, and in upper memory) and on DOSBox-X under Node, the
+# primary shell low, and in upper memory) and on DOSBox-X under Node (in its
+# IBM PC and its NEC PC-98 mode), the
 # host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # short fuzz runs. Ends with a summary of each part and "N passed, N failed";
 # the exit code is 0 only when nothing failed.
@@ -66,7 +67,7 @@ if build "$BUILD_DIR"; then
     echo "== host tests"
     # Labels are regular expressions to ctest: dosbox alone also matches
     # dosboxx.
-    run_ctest "host tests" "$BUILD_DIR" -LE '^(dosbox|dosboxx|freedos|freedoshigh)$'
+    run_ctest "host tests" "$BUILD_DIR" -LE '^(dosbox|dosboxx|pc98|freedos|freedoshigh)$'
     echo "== DOSBox tests"
     run_ctest "DOSBox tests" "$BUILD_DIR" -L '^dosbox$'
     echo "== FreeDOS tests (QEMU)"
@@ -75,6 +76,8 @@ if build "$BUILD_DIR"; then
     run_ctest "FreeDOS, shell high" "$BUILD_DIR" -L '^freedoshigh$'
     echo "== DOSBox-X tests (Node)"
     run_ctest "DOSBox-X tests" "$BUILD_DIR" -L '^dosboxx$'
+    echo "== DOSBox-X tests, PC-98 (Node)"
+    run_ctest "DOSBox-X, PC-98" "$BUILD_DIR" -L '^pc98$'
 fi
 
 echo "== host tests under ASan and UBSan"

@@ -11,15 +11,16 @@
 //   "events": [{"after": a line, "delay": ms, "screenshot": a PNG file,
 //               "learn": text, "shows": [row, ...],
 //               "chords": [[code, ...], ...]}, ...],
-//   "timeout": seconds}
+//   "timeout": seconds, "rows": the rows of the screen that are read}
 // Events wait for their line in order, each after the one before it has
 // been acted on: after its delay, the screen is saved as PNG (when a file is
 // named), then each chord is typed, its codes pressed in order and let go
 // in reverse (Ctrl+C is [341, 67]). An event with "learn" reads the glyph
 // of each character of that text off the screen first, where the text
 // stands from the top left on; an event with "shows" waits, instead of a
-// line, until the screen, read with those glyphs, shows these rows as its
-// last ones that are not blank, and once its chords are typed the next
+// line, until the screen, read with those glyphs (its first "rows" rows, 25
+// unless the job says otherwise), shows these rows as its last ones that
+// are not blank, and once its chords are typed the next
 // such event waits until the screen has changed from that. Exit code 0 when the session ended with
 // the done line, 1 otherwise, with one line on standard error. With
 // DOSBOXX_TRACE set, every message of standard output, each step of the
@@ -41,6 +42,9 @@ const CONFIG_FILE = ".jsdos/dosbox.conf";
 // A key stays down for this long before it is let go, so the emulated
 // keyboard sees two events.
 const KEY_HOLD_MS = 30;
+// A console's escape sequence, which is no part of a line: the PC-98
+// shell's CLS writes ESC [2J in front of the next line.
+const ESCAPE_SEQUENCE = /\x1b\[[0-9;>?]*[A-Za-z]/g;
 // How often the screen is read while an event waits for it.
 const SCREEN_POLL_MS = 30;
 
@@ -128,7 +132,8 @@ function png(width, height, rgba) {
 
 // The text screen of a screenshot: 80x25 cells, each a bitmap of lit
 // pixels, known by the glyphs learnt. The cursor's lines at the bottom of a
-// cell are left out where the cell is no glyph with them.
+// cell are left out where the cell is no glyph with them; a block cursor
+// (the PC-98's) shows its cell inverted.
 const COLUMNS = 80;
 const ROWS = 25;
 function cellBits(shot, row, column) {
@@ -148,15 +153,16 @@ function learnGlyphs(shot, text) {
         glyphs.set(cellBits(shot, Math.floor(i / COLUMNS), i % COLUMNS), text[i]);
     return glyphs;
 }
-function screenRows(shot, glyphs) {
+function screenRows(shot, glyphs, read) {
     const cursor = (shot.width / COLUMNS) * 2;  // its two lines of pixels
     const rows = [];
-    for (let row = 0; row < ROWS; ++row) {
+    for (let row = 0; row < read; ++row) {
         let line = "";
         for (let column = 0; column < COLUMNS; ++column) {
             const bits = cellBits(shot, row, column);
             const glyph = glyphs.get(bits) ??
-                glyphs.get(bits.slice(0, -cursor) + "0".repeat(cursor));
+                glyphs.get(bits.slice(0, -cursor) + "0".repeat(cursor)) ??
+                glyphs.get(bits.replace(/[01]/g, (b) => (b === "1" ? "0" : "1")));
             line += glyph ?? "\ufffd";
         }
         rows.push(line.replace(/ +$/, ""));
@@ -245,7 +251,7 @@ async function main() {
             await typing;
             if (!pending.length || !pending[0].shows || !glyphs)
                 continue;
-            const rows = screenRows(await ci.screenshot(), glyphs);
+            const rows = screenRows(await ci.screenshot(), glyphs, job.rows || ROWS);
             if (shown && showsLast(rows, shown))
                 continue;
             shown = null;
@@ -264,7 +270,7 @@ async function main() {
     // whole line within one message counts.
     ci.events().onStdout((message) => {
         trace(JSON.stringify(message));
-        const lines = message.split("\r\n");
+        const lines = message.replace(ESCAPE_SEQUENCE, "").split("\r\n");
         lines.pop();  // what follows the last line end
         for (const line of lines) {
             if (finished)

@@ -8,7 +8,7 @@ shell working: its `set` after the run, and a program run after it.
 
     breakkeys_test.py --list
     breakkeys_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
-    breakkeys_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    breakkeys_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
 """
 
 import os
@@ -91,7 +91,7 @@ def shown_by_kalvex(screen: List[bytes]) -> List[bytes]:
 class BreakKeys(ArenaCase):
     # The machines that can type a key while a program runs: DOSBox 0.74
     # takes keys only through the keyboard buffer, before the run.
-    MACHINES = ["freedos", "freedoshigh", "dosboxx"]
+    MACHINES = ["freedos", "freedoshigh", "dosboxx", "dosboxx-pc98"]
     KEY = ""
     AFTER = Step("KALVEX.COM -e C=3")
 

@@ -5,10 +5,10 @@ byte for byte, the error stream on the text screen, the exit code, and the
 shell's environment block and `set` listing afterwards. Each class is one
 session and one ctest test per machine.
 
-    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh|dosboxx]
+    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh|dosboxx|dosboxx-pc98]
     dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
     dosbox_test.py --freedos IMAGE [--shell-high] [--qemu qemu-system-i386] --programs ... GROUP
-    dosbox_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    dosbox_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
 """
 
 import argparse
@@ -20,8 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import (Dosbox, DosboxX, FreeDos, FreeDosHigh, SessionError, Step,  # noqa: E402
-                        definitions, listing, run_session)
+from dossession import (Dosbox, DosboxX, DosboxXPc98, FreeDos, FreeDosHigh,  # noqa: E402
+                        SessionError, Step, definitions, listing, run_session)
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -398,7 +398,8 @@ def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
     asks, on DOSBox, with --freedos on FreeDOS (with --shell-high, the
     primary shell in upper memory), with --dosboxx on DOSBox-X from the
-    package folder named; the other test scripts of this folder use it too.
+    package folder named (with --pc98, in its PC-98 mode); the other test
+    scripts of this folder use it too.
     A group with MACHINES runs only on the machines it names. Without the
     FreeDOS image, or without Node and the emulator package, the run is
     skipped, except under CI, where it fails."""
@@ -413,6 +414,8 @@ def main(groups=None):
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--dosboxx", metavar="PACKAGE",
                         help="run DOSBox-X under Node from this folder of its npm package")
+    parser.add_argument("--pc98", action="store_true",
+                        help="with --dosboxx: DOSBox-X's NEC PC-98 mode")
     parser.add_argument("--node", default="node")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
     parser.add_argument("--helpers", help="folder of the helper programs")
@@ -431,7 +434,7 @@ def main(groups=None):
             return SKIPPED
         OPTIONS.machine = (FreeDosHigh if args.shell_high else FreeDos)(args.freedos, args.qemu)
     elif args.dosboxx:
-        OPTIONS.machine = DosboxX(args.node, args.dosboxx)
+        OPTIONS.machine = (DosboxXPc98 if args.pc98 else DosboxX)(args.node, args.dosboxx)
         try:
             OPTIONS.machine.check()
         except SessionError as e:

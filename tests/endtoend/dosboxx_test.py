@@ -1,9 +1,10 @@
 """What only DOSBox-X does among the machines: keys typed for real, as key
 events of the emulator, instead of queued in the BIOS keyboard buffer.
-The groups run on DOSBox-X alone.
+The groups run on DOSBox-X alone, in its IBM PC and its PC-98 mode (whose
+keyboard the key events type the same characters on).
 
     dosboxx_test.py --list
-    dosboxx_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    dosboxx_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
 """
 
 import functools
@@ -21,7 +22,7 @@ from dosbox_test import KALVEX_HINT, PROMPT, OPTIONS, ArenaCase, main, stored  #
 class EventCase(ArenaCase):
     """A session whose keys DOSBox-X types as its EVENTS say."""
 
-    MACHINES = ["dosboxx"]
+    MACHINES = ["dosboxx", "dosboxx-pc98"]
     EVENTS = []
 
     @classmethod

@@ -225,8 +225,10 @@ class CrowdedListing(ArenaCase):
                 rows.append(PAGE_PAUSE)
         # The pause keys are read unseen; the next prompt got Ctrl-Z.
         rows.append(PROMPT + self.machine.eof_echo)
-        self.assertEqual(len(o.screen), 24)
-        self.assertEqual(o.screen, rows[-24:])
+        # The listing has scrolled: every row but the cursor's holds a line.
+        shown = self.machine.console_rows - 1
+        self.assertEqual(len(o.screen), shown)
+        self.assertEqual(o.screen, rows[-shown:])
         self.assertEqual(o.exit_code, 0)
         self.assertUnchanged(1)
 

@@ -6,7 +6,7 @@ steps: from the primary shell (qorin's append, the run that hung such a
 machine, and a Kalvex edit) and under "command /c" (-root).
 
     processor_test.py --list
-    processor_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    processor_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
 """
 
 import copy
@@ -29,8 +29,9 @@ STEPS = [
 
 
 class ProcessorCase(DosCase):
-    # The processors older than the 80386: DOSBox-X alone emulates them.
-    MACHINES = ["dosboxx"]
+    # The processors older than the 80386: DOSBox-X alone emulates them, in
+    # its PC-98 mode too (the V30 of many PC-98s is an 80186 here).
+    MACHINES = ["dosboxx", "dosboxx-pc98"]
     CPUTYPE = ""
     SETUP = [r"PATH=C:\DOS"]
     STEPS = STEPS
@@ -50,7 +51,7 @@ class OlderProcessor(ProcessorCase):
     @classmethod
     def on(cls, machine):
         machine = super().on(machine)
-        machine.envdump, machine.screen = "ENVDUMP8", "SCREEN8"
+        machine.envdump, machine.screen = "ENVDUMP8", machine.screen8
         return machine
 
     def test_each_run_writes_the_line_and_ends_with_its_exit_code(self):

@@ -41,13 +41,15 @@ done <<'EOF_RUNS'
 0|--machine dosboxx --keys A=1\nbye\n kalvex
 0|--machine dosboxx --keys A=1\nB=2\nC=3\nD=4\nbye\n kalvex
 0|--machine dosboxx --keys A=1\nB=2\x03 kalvex
+0|--machine pc98 --secondary qorin -root C:\X
+0|--machine pc98 --keys A=1\nB=2\x03 kalvex
 0|--machine freedos --secondary qorin -root C:\X
 0|--machine freedoshigh --secondary kalvex -e -root A=1
 EOF_RUNS
 wait
 for n in "${!runs[@]}"; do
     IFS='|' read -r expected args <<<"${runs[$n]}"
-    machine=$(sed -n 's/.*--machine \([a-z]*\).*/\1/p' <<<"$args")
+    machine=$(sed -n 's/.*--machine \([a-z0-9]*\).*/\1/p' <<<"$args")
     rc=$(cat "$scratch/rc$n")
     if [ "$rc" -eq 125 ] && [ "${CI:-}" != true ] &&
            grep -q "^dosrun.py: --machine $machine: " "$scratch/out$n"; then
