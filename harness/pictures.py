@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """The Japanese texts of both programs as a Japanese user sees them: each
-run below on DOSBox-X's DOS/V screen ([dosv] dosv=jp, code page 932),
-photographed as a PNG file. docs/pictures/ holds the pictures that the
-README and docs/messages.md show; a test takes them again and compares.
+run below on DOSBox-X's DOS/V screen ([dosv] dosv=jp, code page 932), and
+qorin's help and Kalvex's banner and help on the NEC PC-98's screen
+(DOSBox-X's PC-98 mode), photographed as PNG files. docs/pictures/ holds
+the pictures that the README and docs/messages.md show; a test per screen
+takes them again and compares.
 
     pictures.py make FOLDER      # take every picture into FOLDER
     pictures.py compare FOLDER   # take them again, compare with FOLDER's
 
 (both with --programs DIR --helpers DIR, the folders of the DOS build, and
-optionally --node PATH).
+optionally --screen dosv|pc98, the one screen to take, and --node PATH).
 Each picture is taken in a session of its own: the screen is cleared, the
 run made, and a batch line that writes nothing on the screen says when to
-take the picture; a PAUSE waits for the key that follows it.
+take the picture; a PAUSE waits for the key that follows it. On the PC-98
+the text memory is read too, once the picture is taken, and must hold the
+texts' Shift-JIS bytes row by row: the picture shows what the run wrote.
 """
 
 import argparse
@@ -23,17 +27,15 @@ import tempfile
 import zlib
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
-from typing import Dict, List, Optional, Sequence, Tuple
+from typing import Callable, List, Sequence, Tuple
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from dossession import (ENTER, PROGRAMS, DosboxX, KeyEvents, SessionError,  # noqa: E402
-                        helper_programs)
+from dossession import (ENTER, PROGRAMS, DosboxX, DosboxXPc98, KeyEvents,  # noqa: E402
+                        SessionError, helper_programs, pc98_screen_rows)
 from texts import KALVEX, QORIN, Program  # noqa: E402
 
 FOLDER = os.path.join(os.path.dirname(HERE), "docs", "pictures")
-# The text cells of the DOS/V screen: 80 by 25 of 8 by 19 pixels.
-CELL_WIDTH, CELL_HEIGHT = 8, 19
 # Time for the screen to show the last line before it is taken.
 SETTLE_MS = 300
 # On the DOS/V screen every character goes out through INT 29h, which
@@ -61,6 +63,15 @@ class Picture:
         """The screen rows the run writes; the cursor stands in the next."""
         return sum(len(program[id].screen_lines()) for program, id in self.texts)
 
+    def shown(self) -> List[bytes]:
+        """The rows of the screen that show the texts: tabs out to every
+        eighth column, without trailing blanks or blank rows at the end."""
+        rows = [line.expandtabs(8).rstrip(b" ")
+                for program, id in self.texts for line in program[id].screen_lines()]
+        while rows and not rows[-1]:
+            rows.pop()
+        return rows
+
 
 PICTURES = [
     Picture("qorin-help", "QORIN.COM -?", [(QORIN, "version"), (QORIN, "help")]),
@@ -72,22 +83,49 @@ PICTURES = [
     Picture("qorin-no-path", r"QORIN.COM C:\X", [(QORIN, "version"), (QORIN, "no-path")],
             ["set PATH="], "no PATH"),
 ]
+# The same helps on the PC-98.
+PC98_PICTURES = [Picture("pc98-" + p.name, p.command, p.texts) for p in PICTURES[:2]]
+
+
+@dataclass
+class Screen:
+    """A screen the pictures are taken on: its machine, made from Node, the
+    emulator's package and the key events; the pixels of a text cell; and
+    whether its text memory is read back after each picture."""
+
+    name: str
+    machine: Callable[[str, str, List[KeyEvents]], DosboxX]
+    cell_width: int
+    cell_height: int
+    pictures: Sequence[Picture]
+    read_back: bool
+
+
+SCREENS = [
+    Screen("dosv", lambda node, package, events: DosboxX(node, package, dosv="jp", events=events),
+           8, 19, PICTURES, False),
+    Screen("pc98", lambda node, package, events: DosboxXPc98(node, package, events=events),
+           8, 16, PC98_PICTURES, True),
+]
+SHOWN = "SHOWN.TXT"  # the text screen read back
 
 
 def pictures_of(file: str, id: str) -> List[Picture]:
-    """The pictures that show a text, by the program's file name and the
-    text's name."""
+    """The DOS/V pictures that show a text, by the program's file name and
+    the text's name."""
     return [p for p in PICTURES if (file, id) in [(t.file, i) for t, i in p.texts]]
 
 
-def _take_one(picture: Picture, path: str, programs: str, helpers: str, node: str,
-              package: str) -> None:
-    """Photographs one run on a DOS/V DOSBox-X of its own."""
-    machine = DosboxX(node, package, dosv="jp", events=[
+def _take_one(screen: Screen, picture: Picture, path: str, programs: str, helpers: str,
+              node: str, package: str) -> None:
+    """Photographs one run on a DOSBox-X of its own."""
+    machine = screen.machine(node, package, [
         KeyEvents(after="PICTURE", delay_ms=SETTLE_MS, screenshot=path, chords=[(ENTER,)])])
     machine.check()
     lines = ["@echo off"] + list(picture.prepare) + [
         machine.clear_screen, picture.command, "echo PICTURE > NUL", "pause > NUL"]
+    if screen.read_back:
+        lines += [f"{machine.screen} > {SHOWN}"] + list(machine.after_dump)
     for attempt in range(1, ATTEMPTS + 1):
         with tempfile.TemporaryDirectory(prefix="picture-") as work:
             drive = os.path.join(work, "c")
@@ -102,20 +140,27 @@ def _take_one(picture: Picture, path: str, programs: str, helpers: str, node: st
                 f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
             try:
                 machine.run(work, drive, "PICTURE.BAT", 0)
-                return
             except SessionError as e:
                 if CRASH not in str(e) or attempt == ATTEMPTS:
                     raise SessionError(f"{picture.name}: {e} (attempt {attempt})")
+                continue
+            if screen.read_back:
+                with open(os.path.join(drive, SHOWN), "rb") as f:
+                    shown = machine.screen_rows(f.read())
+                if shown != picture.shown():
+                    raise SessionError(f"{picture.name}: the text screen holds {shown}, "
+                                       f"not the texts' rows {picture.shown()}")
+            return
 
 
-def take(folder: str, programs: str, helpers: str, node: str = "node",
+def take(screen: Screen, folder: str, programs: str, helpers: str, node: str = "node",
          package: str = DosboxX.PACKAGE) -> None:
-    """Takes every picture of PICTURES into folder, as NAME.png, each in a
+    """Takes every picture of a screen into folder, as NAME.png, each in a
     session of its own, side by side."""
     folder = os.path.abspath(folder)
-    with ThreadPoolExecutor(len(PICTURES)) as pool:
-        runs = [pool.submit(_take_one, p, os.path.join(folder, p.name + ".png"), programs,
-                            helpers, node, package) for p in PICTURES]
+    with ThreadPoolExecutor(len(screen.pictures)) as pool:
+        runs = [pool.submit(_take_one, screen, p, os.path.join(folder, p.name + ".png"),
+                            programs, helpers, node, package) for p in screen.pictures]
         for run in runs:
             run.result()
 
@@ -147,7 +192,8 @@ def read_png(path: str) -> Tuple[int, int, List[bytes]]:
     return width, height, [row[1:] for row in rows]
 
 
-def differences(picture: Picture, expected: str, taken: str) -> List[Tuple[int, int]]:
+def differences(screen: Screen, picture: Picture, expected: str,
+                taken: str) -> List[Tuple[int, int]]:
     """The pixels (x, y) in which two pictures of a run differ, but for
     the cell of the cursor, which blinks: column 0 of the row after the
     run's."""
@@ -155,15 +201,15 @@ def differences(picture: Picture, expected: str, taken: str) -> List[Tuple[int, 
     width2, height2, rows2 = read_png(taken)
     if (width, height) != (width2, height2):
         return [(-1, -1)]
-    top = picture.rows * CELL_HEIGHT
-    cursor = range(top, top + CELL_HEIGHT)
+    top = picture.rows * screen.cell_height
+    cursor = range(top, top + screen.cell_height)
     found = []
     for y in range(height):
         if rows[y] == rows2[y]:
             continue
         for x in range(width):
             if rows[y][3 * x:3 * x + 3] != rows2[y][3 * x:3 * x + 3] and \
-                    not (y in cursor and x < CELL_WIDTH):
+                    not (y in cursor and x < screen.cell_width):
                 found.append((x, y))
     return found
 
@@ -174,8 +220,11 @@ def main(argv: List[str]) -> int:
     parser.add_argument("folder")
     parser.add_argument("--programs", required=True)
     parser.add_argument("--helpers", required=True)
+    parser.add_argument("--screen", choices=[s.name for s in SCREENS],
+                        help="take the pictures of this screen alone")
     parser.add_argument("--node", default="node")
     args = parser.parse_args(argv)
+    screens = [s for s in SCREENS if args.screen in (None, s.name)]
     try:
         DosboxX(args.node).check()
     except SessionError as e:
@@ -189,20 +238,23 @@ def main(argv: List[str]) -> int:
     try:
         if args.action == "make":
             os.makedirs(args.folder, exist_ok=True)
-            take(args.folder, args.programs, args.helpers, args.node)
-            for p in PICTURES:
-                path = os.path.join(args.folder, p.name + ".png")
-                print(f"{path}: {os.path.getsize(path)} bytes")
+            for screen in screens:
+                take(screen, args.folder, args.programs, args.helpers, args.node)
+                for p in screen.pictures:
+                    path = os.path.join(args.folder, p.name + ".png")
+                    print(f"{path}: {os.path.getsize(path)} bytes")
             return 0
+        bad = 0
         with tempfile.TemporaryDirectory(prefix="pictures-taken-") as taken:
-            take(taken, args.programs, args.helpers, args.node)
-            bad = 0
-            for p in PICTURES:
-                found = differences(p, os.path.join(args.folder, p.name + ".png"),
-                                    os.path.join(taken, p.name + ".png"))
-                print(f"{p.name}: {'the same' if not found else f'{len(found)} pixels differ'}")
-                bad += bool(found)
-            return 1 if bad else 0
+            for screen in screens:
+                take(screen, taken, args.programs, args.helpers, args.node)
+                for p in screen.pictures:
+                    found = differences(screen, p, os.path.join(args.folder, p.name + ".png"),
+                                        os.path.join(taken, p.name + ".png"))
+                    print(f"{p.name}: "
+                          f"{'the same' if not found else f'{len(found)} pixels differ'}")
+                    bad += bool(found)
+        return 1 if bad else 0
     except (SessionError, OSError, ValueError) as e:
         print(f"pictures: {e}", file=sys.stderr)
         return 2
