@@ -16,8 +16,9 @@
 // been acted on: after its delay, the screen is saved as PNG (when a file is
 // named), then each chord is typed, its codes pressed in order and let go
 // in reverse (Ctrl+C is [341, 67]). An event with "learn" reads the glyph
-// of each character of that text off the screen first, where the text
-// stands from the top left on; an event with "shows" waits, instead of a
+// of each character of that text (each a different one) off the screen
+// first, where the text stands from the top left on, once a screenshot
+// shows them all; an event with "shows" waits, instead of a
 // line, until the screen, read with those glyphs (its first "rows" rows, 25
 // unless the job says otherwise), shows these rows as its last ones that
 // are not blank, and once its chords are typed the next
@@ -208,8 +209,14 @@ async function main() {
     let glyphs = null;
     const act = async (entry) => {
         await sleep(entry.delay || 0);
-        if (entry.learn)
+        // The screenshot is the frame drawn last, which may not show yet
+        // what DOS wrote: a frame with two characters alike is too early.
+        while (entry.learn) {
             glyphs = learnGlyphs(await ci.screenshot(), entry.learn);
+            if (glyphs.size === entry.learn.length)
+                break;
+            await sleep(SCREEN_POLL_MS);
+        }
         if (entry.screenshot) {
             const shot = await ci.screenshot();
             fs.writeFileSync(entry.screenshot, png(shot.width, shot.height, shot.data));
