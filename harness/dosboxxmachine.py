@@ -216,7 +216,7 @@ class DosboxX(Machine):
 # The NEC PC-98's text screen as DOSBox-X keeps it (measured, emulators
 # 8.4.2): 80 by 25 words of character codes from A000:0000, and a word per
 # cell of attributes from A200:0000, the attribute in its low byte (E1h:
-# white, shown; bit 0 clear would hide the cell) and FFh in its high byte.
+# white; with bit 0 clear the cell is not drawn) and FFh in its high byte.
 # A word whose high byte is 0 holds a one-byte character, its code in the
 # low byte (5Ch, drawn as a yen sign, and the halfwidth katakana too).
 # Any other word holds a double-byte character by its JIS code less 2000h:
@@ -282,11 +282,13 @@ class DosboxXPc98(DosboxX):
     (5.00, the same arena as in the IBM PC mode) on the PC-98's text screen,
     80 by 25 with the function keys' row at the bottom, and its BIOS. The
     screen is read from its text memory (SCREEN98.COM, pc98_screen_rows),
-    and keys are queued in the PC-98 BIOS's buffer (KEYS98.COM)."""
+    and keys are queued in the PC-98 BIOS's buffer (KEYS98.COM). Key events
+    type the same characters as in the IBM PC mode: DOSBox-X gives the
+    host's keys to the PC-98 keyboard by the characters they type."""
 
     name = "dosboxx-pc98"
     DOSBOX_MACHINE = "machine=pc98\n"
-    # Its Sound Blaster sits at the PC-98's port D2h.
+    # Its Sound Blaster is set up as on a PC-98.
     defaults = DosboxX.defaults[:-1] + (b"BLASTER=Ad2 I5 D3 H3 T6",)
     screen = "SCREEN98"
     # SCREEN98.COM is 8086 code.

@@ -14,7 +14,8 @@ each key goes in once the text screen shows what it waits for.
 The helper programs (built from harness/helpers/, one .COM per source:
 KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
 arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
-PSPCHAIN.COM and the probes of single tests, and the driver UMB.SYS) come
+KEYS98.COM and SCREEN98.COM for its PC-98 mode, PSPCHAIN.COM and the
+probes of single tests, and the driver UMB.SYS) come
 from the DOS build; every one of them goes onto the drive of a session.
 """
 

@@ -13,6 +13,8 @@
 //
 // Which functions those are is read off the module itself: an instrumented
 // function tests Asyncify's state global for 2 (winding back) as it starts.
+// (The package's JSPI build, which switches stacks instead, needs
+// WebAssembly.Suspending, which Node 20 lacks.)
 "use strict";
 
 const fs = require("fs");
