@@ -2,18 +2,15 @@
 """Every text KALVEX.COM and QORIN.COM write, from kalvex.json and qorin.json
 beside this file: the text, its stream, when it appears, its English meaning
 and the exit code of the run. The one source of the texts for the host
-tests (a generated C++ header), the DOSBox tests (this module) and
-docs/messages.md, which also shows the pictures of harness/pictures.py; the
-programs take their own texts from the same files through
-cmake/programtexts.cmake.
+tests (a generated C++ header) and the DOSBox tests (this module), and
+through messagespage.py of docs/messages.md; the programs take their own
+texts from the same files through cmake/programtexts.cmake.
 
     from texts import KALVEX, QORIN
     KALVEX["banner"].dos()                 # Shift-JIS, CR LF, as DOS shows it
     QORIN["already-exists"].dos(pathname=b"C:\\BIN")
 
     texts.py header PROGRAM OUT.h      # the C++ header of one program
-    texts.py markdown                  # docs/messages.md, to standard output
-    texts.py check FILE                # exit 1 when FILE is not that page
 
 In a text, {name} stands for a part that the program fills in (an
 argument, a pathname); \\n is a line feed, which a DOS text stream writes as
@@ -181,69 +178,6 @@ def header(program: Program) -> str:
     return "\n".join(out)
 
 
-# --- docs/messages.md -----------------------------------------------------
-
-def _shown(line: str) -> str:
-    """A line of text as a code span of a table: tabs and line ends spelled."""
-    body = line[:-1] if line.endswith("\n") else line
-    body = body.replace("\r", "\\r").replace("\t", "\\t").replace("|", "\\|")
-    end = " ⏎" if line.endswith("\n") else ""
-    return (f"`{body}`" if body else "(empty line)") + end
-
-
-def _is_japanese(text: Text) -> bool:
-    return any(ord(c) >= 0x80 for c in text.text)
-
-
-def _pictures(program: Program, text: Text) -> List[str]:
-    """Where a Japanese text is photographed on DOS/V (harness/pictures.py):
-    the picture, under the last text it shows, or a pointer to it."""
-    from pictures import pictures_of  # it imports this module
-    out = []
-    for picture in pictures_of(program.file, text.id) if _is_japanese(text) else []:
-        last = picture.texts[-1][1]
-        if last != text.id:
-            out += ["", f"On DOSBox-X's Japanese DOS/V screen: in the picture under `{last}`."]
-            continue
-        situation = f" with {picture.situation}" if picture.situation else ""
-        out += ["", f"On DOSBox-X's Japanese DOS/V screen (code page 932), "
-                    f"after `{picture.command}`{situation}:", "",
-                f"![{picture.name}: {picture.command} on DOS/V](pictures/{picture.name}.png)"]
-    return out
-
-
-def markdown() -> str:
-    out = [
-        "# What the programs write",
-        "",
-        "Every text of `KALVEX.COM` and `QORIN.COM`, with the stream it goes to,",
-        "when it appears, what it means and the exit code of the run. The texts",
-        "are Shift-JIS bytes (code page 932): a Japanese DOS, or DOS/V in its",
-        "Japanese mode, shows them as below; other code pages show other",
-        "characters (see the README). In the texts, `\\t` is a tab, ⏎ a line end",
-        "(CR LF on DOS), and a word in braces is filled in by the program.",
-        "",
-        "This page is generated from `harness/kalvex.json` and",
-        "`harness/qorin.json`, which the tests check the programs against:",
-        "edit those, then run `python3 harness/texts.py markdown >",
-        "docs/messages.md`. The pictures of the Japanese texts are runs on",
-        "DOSBox-X's Japanese DOS/V screen, which a test takes again and",
-        "compares; `bash tools/pictures.sh` makes them anew.",
-    ]
-    for program in (KALVEX, QORIN):
-        out += ["", f"## {program.name} (`{program.file}`)", "", program.data]
-        for t in program:
-            out += ["", f"### `{t.id}`", "",
-                    f"- stream: {STREAMS[t.stream]}",
-                    f"- when: {t.when}",
-                    f"- exit code: {t.exit}",
-                    "", "| text | meaning |", "|---|---|"]
-            for line, meaning in zip(t.lines, t.meanings):
-                out.append(f"| {_shown(line)} | {meaning} |")
-            out += _pictures(program, t)
-    return "\n".join(out) + "\n"
-
-
 def main(argv: List[str]) -> int:
     if len(argv) == 3 and argv[0] == "header" and argv[1] in PROGRAMS:
         text = header(PROGRAMS[argv[1]])
@@ -257,16 +191,6 @@ def main(argv: List[str]) -> int:
         with open(argv[2], "w", encoding="utf-8") as f:
             f.write(text)
         return 0
-    if argv == ["markdown"]:
-        sys.stdout.write(markdown())
-        return 0
-    if len(argv) == 2 and argv[0] == "check":
-        with open(argv[1], encoding="utf-8") as f:
-            if f.read() == markdown():
-                return 0
-        print(f"{argv[1]} differs from the texts of harness/*.json; write it anew with:\n"
-              f"    python3 harness/texts.py markdown > {argv[1]}", file=sys.stderr)
-        return 1
     print(__doc__.split("\n\n")[2], file=sys.stderr)
     return 0 if argv in (["-h"], ["--help"]) else 2
 
