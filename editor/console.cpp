@@ -4,9 +4,9 @@
 #include "common/textio.h"
 #include "envaccess/envblock.h"
 #include "platform/dosplatform.h"
-#include "texts/kalvexprogram.h"
+#include "texts/kalvex.h"
 
-namespace text = texts::kalvexprogram;
+namespace text = texts::kalvex;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
-#include "texts/kalvexprogram.h"
+#include "texts/kalvex.h"
 
-namespace text = texts::kalvexprogram;
+namespace text = texts::kalvex;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "envaccess/envblock.h"
 #include "pathedit/editpath.h"
 #include "pathedit/sjis.h"
-#include "texts/qorinprogram.h"
+#include "texts/qorin.h"
 
-namespace text = texts::qorinprogram;
+namespace text = texts::qorin;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "pathedit/elements.h"
 #include "simdos/simdos.h"
-#include "texts/qorin.h"
+#include "tests/pathedit/pathtest.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST(ReportExisting, WritesTheNoticeToStandardOutput)
 {
     SimDos dos;
     reportExisting("C:\\BIN");
-    EXPECT_EQ(dos.out, texts::qorin::alreadyExistsCrLf("C:\\BIN"));
+    EXPECT_EQ(dos.out, asWritten(alreadyExists("C:\\BIN")));
     EXPECT_EQ(dos.err, "");
 }
 
