@@ -47,4 +47,4 @@ void listEntries(const char* first)
 void showBanner() { writeError(text::kBanner); }
 
 // The text ends with an empty line: line output adds its line feed.
-void showHelp() { writeLine(text::kHelpLine); }
+void showHelp() { writeLine(text::kHelpWithoutLastLineFeed); }

@@ -40,7 +40,7 @@ void reportUnknownOption(const char* a)
 CommandResult readCommands(EnvBlock* block)
 {
     if (talkingToConsole())
-        writeLine(text::kHintLine);
+        writeLine(text::kHintWithoutLastLineFeed);
     LineReader reader;
     char line[kLineBufferSize];
     for (;;) {

@@ -8,7 +8,7 @@ host tests and the fuzz targets compile. The configure runs it.
 reads DATA_DIR/kalvex.json and DATA_DIR/qorin.json and writes into
 OUT_DIR/texts/:
 - kalvex.h and qorin.h, namespace texts::kalvex and texts::qorin. For text
-  ID "no-path": kNoPath, the whole text; kNoPathLine, the
+  ID "no-path": kNoPath, the whole text; kNoPathWithoutLastLineFeed, the
   text without its last line feed, for writeLine, which adds it (only for a
   text whose last line feed follows no CR). A text with a part the program
   fills in, {name}, has kIdHead and kIdTail instead, the bytes before and
@@ -85,7 +85,7 @@ def _definitions(text: Text, source: str) -> List[str]:
     rows = _definition(name, text.lines, text.meanings)
     if re.search(r"(?<!\r)\n\Z", text.text):
         cut = text.lines[:-1] + [text.lines[-1][:-1]]
-        rows += _definition(name + "Line", cut, text.meanings)
+        rows += _definition(name + "WithoutLastLineFeed", cut, text.meanings)
     return rows
 
 

@@ -15,7 +15,7 @@ const std::string kHelpBytes = asWritten(texts::kalvex::kHelp);
 const std::string kHintBytes = asWritten(texts::kalvex::kHint);
 // A pause of the listing: the text, then the line end after the key.
 const std::string kPauseBytes = asWritten(std::string(texts::kalvex::kMore) + texts::kalvex::kMoreEnd);
-const std::string kMissingBytes = asWritten(texts::kalvex::kTrailingCommandMissing);
+const std::string kTrailingCommandMissingBytes = asWritten(texts::kalvex::kTrailingCommandMissing);
 const std::string kLineTooLongBytes = asWritten(texts::kalvex::kLineTooLong);
 const std::string kNoEnvironmentBytes = asWritten(texts::kalvex::kNoEnvironment);
 inline std::string unknownOptionBytes(const std::string& a)
