@@ -10,6 +10,7 @@
 #include "pathedit/editpath.h"
 #include "simdos/arena.h"
 #include "tests/pathedit/pathtest.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -248,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPathEdge, testing::ValuesIn(std::vector<Edge
          {"path=C:\\DOS", kComspec}, (JobMode)5, "C:\\DOS")
         .gives({kComspec, "PATH=C:\\DOS"}),
     edge("full-width letters match; the rest keeps its case",
-         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Delete, "C:\\ＢＩＮ")
+         {sjis("PATH=c:\\ｂｉｎ;c:\\dos")}, Delete, sjis("C:\\ＢＩＮ"))
         .gives({"PATH=c:\\dos"}),
     edge("a full-width duplicate is reported",
-         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Insert, "C:\\ＢＩＮ")
-        .shows(alreadyExists("C:\\ＢＩＮ")),
-    edge("the second byte of ヂ is not folded", {"PATH=C:\\ヂ;C:\\X"}, Delete, "C:\\ア"),
+         {sjis("PATH=c:\\ｂｉｎ;c:\\dos")}, Insert, sjis("C:\\ＢＩＮ"))
+        .shows(alreadyExists(sjis("C:\\ＢＩＮ"))),
+    edge("the second byte of ヂ is not folded", {sjis("PATH=C:\\ヂ;C:\\X")}, Delete,
+         sjis("C:\\ア")),
     edge("a whole element after a partial occurrence",
          {"PATH=C:\\TOOLS\\BIN;\\BIN"}, Delete, "\\BIN")
         .gives({"PATH=C:\\TOOLS\\BIN"}),

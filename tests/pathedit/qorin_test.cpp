@@ -8,6 +8,7 @@
 #include "pathedit/qorin.h"
 #include "simdos/arena.h"
 #include "tests/pathedit/pathtest.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -124,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
     {"a lone - or / is ignored", kParent, {"-", "/", "c:\\x"},
      kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}},
-    {"pathnames upper-cased, double-byte characters whole", kParent, {"c:\\ｂｉｎ\\ヂ"},
-     kVersion + "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN"}},
+    {"pathnames upper-cased, double-byte characters whole", kParent, {sjis("c:\\ｂｉｎ\\ヂ")},
+     kVersion + sjis("PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n"), "", 0, kParentBlock,
+     {kParent[0], kParent[2], sjis("PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN")}},
     {"switches only: PATH shown, nothing to save", kParent, {"-d"},
      kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kNothing, {}},
     {"a pathname that begins like a switch is ignored", kParent, {"-root", "/x", "-util"},
