@@ -6,7 +6,8 @@
 //
 // Each pin is checked against what the programs compile, the generated
 // headers, and with the DOS build also against the bytes of KALVEX.COM and
-// QORIN.COM.
+// QORIN.COM. tests/texts/pinsbite.py sees every pin fail when its text is
+// changed by one character.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
