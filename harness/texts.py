@@ -2,9 +2,9 @@
 """Every text KALVEX.COM and QORIN.COM write, from kalvex.json and qorin.json
 beside this file: the text, its stream, when it appears, its English meaning
 and the exit code of the run. The DOSBox tests and the tools take the texts
-from this module; textheaders.py makes the C++ headers of them that the
-programs, the host tests and the fuzz targets compile, and messagespage.py
-makes docs/messages.md.
+from this module, messagespage.py makes docs/messages.md of them, and
+cmake/programtexts.cmake makes the C++ headers of the same files that the
+programs, the host tests and the fuzz targets compile.
 
     from texts import KALVEX, QORIN
     KALVEX["banner"].dos()                 # Shift-JIS, CR LF, as DOS shows it
@@ -24,8 +24,9 @@ from dataclasses import dataclass
 from typing import Dict, List
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The programs' bytes: Shift-JIS, as the DOS build's -fexec-charset=CP932
-# makes them; this codec also maps the wave dash to 81 60.
+# The programs' bytes: Shift-JIS, as the C library's CP932 converter makes
+# them for the headers of the build; this codec also maps the wave dash to
+# 81 60.
 ENCODING = "shift_jis"
 STREAMS = {"output": "standard output", "error": "error stream"}
 PLACEHOLDER = re.compile(r"\{([a-z]+)\}")

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Shows that the pins of pins_test.cpp bite: copies of the data files with
 one character changed in every line of every text, the pins compiled
-against the headers that harness/textheaders.py makes of those copies, and
-every pin seen to fail there.
+against the headers that cmake/programtexts.cmake makes of those copies,
+and every pin seen to fail there.
 
     pinsbite.py change DATA_DIR OUT_DIR   # the changed copies of DATA_DIR's
                                           # kalvex.json and qorin.json
