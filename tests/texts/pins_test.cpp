@@ -139,6 +139,8 @@ TEST_P(PinnedText, IsWhatTheProgramsCompile)
     EXPECT_EQ(hex(GetParam().pieces), GetParam().bytes);
 }
 
+// DOS_PROGRAMS_DIR, the folder of KALVEX.COM and QORIN.COM, is defined where
+// the build makes them.
 #ifdef DOS_PROGRAMS_DIR
 // The pinned bytes as pieces, without the line feed that ends a piece:
 // a text that line output ends stands in a program without it.
