@@ -6,26 +6,6 @@ namespace {
 const uint16_t kMaxParentSteps = 64;
 const uint16_t kMaxEnvParagraphs = 4096;
 
-// Upper memory linked into the arena while the object lives, the link put
-// back as it was: FreeDOS loads its shell into upper memory and boots with
-// the link off, so a walk from the first MCB would end below it.
-class UpperMemoryLinked {
-public:
-    UpperMemoryLinked() : linkedHere_(umbLink() == 0)
-    {
-        if (linkedHere_)
-            setUmbLink(true);
-    }
-    ~UpperMemoryLinked()
-    {
-        if (linkedHere_)
-            setUmbLink(false);
-    }
-
-private:
-    bool linkedHere_;
-};
-
 Segment ownerOf(Segment mcb) { return peekWord(mcb, kMcbOwner); }
 
 // A PSP that names itself as parent. Segment 0, a free block's owner,
@@ -44,91 +24,151 @@ Segment environmentOf(Segment psp)
     return env && ownedBy(env, psp) ? env : 0;
 }
 
-// The owner of the arena block that the far pointer at psp:at points into;
-// 0 for the kernel, ROM, or a damaged chain.
-Segment ownerOfBlockAt(Segment psp, uint16_t at)
-{
-    uint32_t paragraph = (uint32_t)peekWord(psp, (uint16_t)(at + 2)) + (peekWord(psp, at) >> 4);
-    for (Segment m = firstArenaSegment(); m; m = nextArenaBlock(m)) {
-        if (!mcbSigned(m))
-            return 0;
-        if (paragraph > m && paragraph <= (uint32_t)m + peekWord(m, kMcbSize))
-            return ownerOf(m);
+// The search for the primary shell. It reads the arena whole, upper memory
+// included, and changes nothing of DOS: it never switches the UMB link, so
+// no Ctrl-Break, error or early end can leave DOS other than it was.
+class RootSearch {
+public:
+    RootSearch() : first_(firstArenaSegment()), upper_(upperArenaSegment()) {}
+
+    // The primary's environment, by the arena's first shell, or else by the
+    // end of the parent chain; 0 when neither leads to one.
+    Segment environment() const
+    {
+        Segment env = primaryEnvFrom(shellByArena());
+        return env ? env : primaryEnvFrom(shellByParents());
     }
-    return 0;
-}
 
-// The shell that started `shell`: DOS records the Ctrl-Break and critical
-// error handlers in force at a start, and a shell installs its own, so
-// they point into the block of the shell it was started from. The shell
-// itself when they point into no other shell's block (the primary's lie in
-// the kernel, in its own block, or in a resident program that hooked
-// them); 0 when they point into two different shells.
-Segment startingShell(Segment shell)
-{
-    Segment found = shell;
-    for (uint16_t at = kPspBreakHandler; at <= kPspErrorHandler; at += 4) {
-        Segment owner = ownerOfBlockAt(shell, at);
-        if (owner == shell || owner == found || !isShell(owner))
-            continue;
-        if (found != shell)
-            return 0;
-        found = owner;
+private:
+    // The MCB after mcb in the walk, or 0 at its end. With the UMB link
+    // off, conventional memory ends in a Z block that reaches exactly up
+    // to the MCB that the list of lists names for upper memory; the walk
+    // goes on there, as DOS would with the link on.
+    Segment nextBlock(Segment mcb) const
+    {
+        if (peekByte(mcb, kMcbSignature) == kMcbLast
+            && (uint32_t)mcb + peekWord(mcb, kMcbSize) + 1 == upper_
+            && peekByte(upper_, kMcbSignature) == kMcbMore)
+            return upper_;
+        return nextArenaBlock(mcb);
     }
-    return found;
-}
 
-// From a shell up to the one that no other shell started, the primary; 0
-// when that cannot be told (a loop, or handlers in two shells).
-Segment primaryShellFrom(Segment shell)
-{
-    for (uint16_t step = 0; shell && step < kMaxParentSteps; ++step) {
-        Segment up = startingShell(shell);
-        if (up == shell)
-            return shell;
-        shell = up;
-    }
-    return 0;
-}
-
-// The first way to a shell: the owner of the first block in the arena owned
-// by a self-parented PSP. The block need not be the one that holds the PSP
-// (Enhanced DR-DOS puts a small block of the shell in front of it).
-Segment shellByArena()
-{
-    Segment m = firstArenaSegment();
-    while ((m = nextArenaBlock(m)) != 0)
-        if (ownedByRootShell(m))
-            return ownerOf(m);
-    return 0;
-}
-
-// The second way: up the parent chain to the PSP that names itself. DOSBox
-// keeps its primary shell in front of the first MCB, out of the arena's
-// reach. Ends at 0, at a PSP seen before, or after kMaxParentSteps.
-Segment shellByParents()
-{
-    Segment seen[kMaxParentSteps];
-    Segment psp = currentPsp();
-    for (uint16_t step = 0; step < kMaxParentSteps && psp; ++step) {
-        Segment parent = peekWord(psp, kPspParent);
-        if (parent == psp)
-            return psp;
-        for (uint16_t i = 0; i < step; ++i)
-            if (seen[i] == psp)
+    // The owner of the arena block that holds `paragraph`; 0 for the
+    // kernel, ROM, or memory behind a damaged block.
+    Segment ownerOfBlockHolding(uint32_t paragraph) const
+    {
+        for (Segment m = first_; m; m = nextBlock(m)) {
+            if (!mcbSigned(m))
                 return 0;
-        seen[step] = psp;
-        psp = parent;
+            if (paragraph > m && paragraph <= (uint32_t)m + peekWord(m, kMcbSize))
+                return ownerOf(m);
+        }
+        return 0;
     }
-    return 0;
-}
 
-// The environment of the primary shell above `shell`, or 0.
-Segment primaryEnvFrom(Segment shell)
-{
-    Segment primary = shell ? primaryShellFrom(shell) : 0;
-    return primary ? environmentOf(primary) : 0;
-}
+    // The shell at psp or up its parent chain, through programs that are
+    // no shell: the PSP that names itself. 0 when the chain loops, ends,
+    // or reaches a PSP that does not own the block it lies in: the
+    // kernel's own PSP (0060h on FreeDOS, the parent of a program that
+    // INSTALL= loads) lies in no block of the arena.
+    Segment shellAbove(Segment psp) const
+    {
+        for (uint16_t step = 0; step < kMaxParentSteps; ++step) {
+            if (!psp || ownerOfBlockHolding(psp) != psp)
+                return 0;
+            Segment parent = peekWord(psp, kPspParent);
+            if (parent == psp)
+                return psp;
+            psp = parent;
+        }
+        return 0;
+    }
+
+    // The shell that the handler at `field` of shell's PSP leads to. DOS
+    // records there the handler in force when the shell started, and the
+    // program that installed it owns the block it lies in: the shell it
+    // was started from, or a program such as a file manager's DOS shell,
+    // whose parents lead to that shell. `shell` itself when the handler
+    // leads to no shell.
+    Segment shellByHandler(Segment shell, uint16_t field) const
+    {
+        uint32_t paragraph = (uint32_t)peekWord(shell, (uint16_t)(field + 2)) + (peekWord(shell, field) >> 4);
+        Segment up = shellAbove(ownerOfBlockHolding(paragraph));
+        return up ? up : shell;
+    }
+
+    // The shell that started `shell`. It is `shell` itself when neither
+    // handler leads to another shell: the primary's lie in the kernel, in
+    // its own block, or in a program that DOS loaded before any shell.
+    // 0 when the two handlers lead to two different shells.
+    Segment startingShell(Segment shell) const
+    {
+        Segment byBreak = shellByHandler(shell, kPspBreakHandler);
+        Segment byError = shellByHandler(shell, kPspErrorHandler);
+        if (byBreak == shell || byBreak == byError)
+            return byError;
+        if (byError == shell)
+            return byBreak;
+        return 0;
+    }
+
+    // From a shell up to the one that no other shell started, the primary;
+    // 0 when that cannot be told (a loop, or handlers in two shells).
+    Segment primaryShellFrom(Segment shell) const
+    {
+        for (uint16_t step = 0; shell && step < kMaxParentSteps; ++step) {
+            Segment up = startingShell(shell);
+            if (up == shell)
+                return shell;
+            shell = up;
+        }
+        return 0;
+    }
+
+    // The first way to a shell: the owner of the first block in the arena
+    // owned by a self-parented PSP. The block need not be the one that
+    // holds the PSP (Enhanced DR-DOS puts a small block of the shell in
+    // front of it).
+    Segment shellByArena() const
+    {
+        Segment m = first_;
+        while ((m = nextBlock(m)) != 0)
+            if (ownedByRootShell(m))
+                return ownerOf(m);
+        return 0;
+    }
+
+    // The second way: up the parent chain to the PSP that names itself.
+    // DOSBox keeps its primary shell in front of the first MCB, out of the
+    // arena's reach. Ends at 0, at a PSP seen before, or after
+    // kMaxParentSteps.
+    static Segment shellByParents()
+    {
+        Segment seen[kMaxParentSteps];
+        Segment psp = currentPsp();
+        for (uint16_t step = 0; step < kMaxParentSteps && psp; ++step) {
+            Segment parent = peekWord(psp, kPspParent);
+            if (parent == psp)
+                return psp;
+            for (uint16_t i = 0; i < step; ++i)
+                if (seen[i] == psp)
+                    return 0;
+            seen[step] = psp;
+            psp = parent;
+        }
+        return 0;
+    }
+
+    // The environment of the primary shell above `shell`, or 0.
+    Segment primaryEnvFrom(Segment shell) const
+    {
+        Segment primary = shell ? primaryShellFrom(shell) : 0;
+        return primary ? environmentOf(primary) : 0;
+    }
+
+    Segment first_;  // the first MCB
+    Segment upper_;  // the MCB that leads into upper memory, if DOS has one
+};
 
 }  // namespace
 
@@ -162,12 +202,7 @@ bool ownedBy(Segment block, Segment psp)
 
 bool ownedByRootShell(Segment mcb) { return isShell(ownerOf(mcb)); }
 
-Segment rootEnvSegment()
-{
-    UpperMemoryLinked upper;
-    Segment env = primaryEnvFrom(shellByArena());
-    return env ? env : primaryEnvFrom(shellByParents());
-}
+Segment rootEnvSegment() { return RootSearch().environment(); }
 
 Segment parentEnvSegment()
 {

@@ -17,9 +17,11 @@ const uint16_t kPspErrorAt = 0x12;
 const uint16_t kPspParentAt = 0x16;
 const uint16_t kPspEnvironmentAt = 0x2C;
 
-// Where the list of lists lies; the word in front of it names the first MCB.
+// Where the list of lists lies; the word in front of it names the first
+// MCB, the word at 66h the MCB that leads into upper memory.
 const Segment kListOfListsSegment = 0x0070;
 const uint16_t kListOfListsOffset = 0x0026;
+const uint16_t kUpperArenaAt = 0x66;
 
 bool inside(const MemoryAccess& a, uint32_t start, uint32_t n)
 {
@@ -34,8 +36,6 @@ SimDos::SimDos()
       listOfListsSegment_(kListOfListsSegment),
       listOfListsOffset_(kListOfListsOffset),
       currentPsp_(0),
-      umbLinkMcb_(0),
-      umbLinkSets_(0),
       console_{false, false, false},
       consoleQueries_{0, 0, 0},
       keyWaits_(0),
@@ -54,8 +54,6 @@ void SimDos::reset()
 {
     memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
-    umbLinkMcb_ = 0;
-    umbLinkSets_ = 0;
     console_[0] = console_[1] = console_[2] = false;
     consoleQueries_[0] = consoleQueries_[1] = consoleQueries_[2] = 0;
     keys_.clear();
@@ -174,10 +172,9 @@ void SimDos::setFirstArena(Segment first)
     pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
 }
 
-void SimDos::setUpperMemory(Segment link, bool linked)
+void SimDos::setUpperArena(Segment mcb)
 {
-    umbLinkMcb_ = link;
-    byteAt(link, kMcbSignatureAt) = linked ? kMore : kLast;
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt), mcb);
 }
 
 bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
@@ -235,20 +232,9 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
 
 Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
 
-int SimDos::umbLink() const
+Segment SimDos::upperArenaSegment()
 {
-    if (!umbLinkMcb_)
-        return -1;
-    return memory_[linear(umbLinkMcb_, kMcbSignatureAt)] == kMore;
-}
-
-// DOS's own change of its arena, not a write of the program's: not logged.
-void SimDos::setUmbLink(bool linked)
-{
-    if (!umbLinkMcb_)
-        return;
-    ++umbLinkSets_;
-    byteAt(umbLinkMcb_, kMcbSignatureAt) = linked ? kMore : kLast;
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt));
 }
 
 bool SimDos::isConsole(int handle)
