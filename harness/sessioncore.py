@@ -14,14 +14,16 @@ each key goes in once the text screen shows what it waits for.
 The helper programs (built from harness/helpers/, one .COM per source:
 KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
 arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
-PSPCHAIN.COM and the probes of single tests, and the driver UMB.SYS) come
-from the DOS build; every one of them goes onto the drive of a session.
+PSPCHAIN.COM, SHELLOUT.COM, which a step's secondary shell can be started
+through (Step.starters), and the probes of single tests, and the driver
+UMB.SYS) come from the DOS build; every one of them goes onto the drive of
+a session.
 """
 
 import os
 import shutil
 import tempfile
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
@@ -66,6 +68,12 @@ class Step:
     # Loaded with LH: the program, or for a secondary step the secondary
     # shell (the program then runs in it as it is).
     high: bool = False
+    # For a secondary step, how its shells start, the outermost first, each
+    # from the shell before it: "" with "command /c", a program's line
+    # ("SHELLOUT.COM /24") with that program, given "command /c ..." as its
+    # command line. Each shell but the last dumps its block around the next
+    # one (Outcome.between_before, between_after). () is ("",).
+    starters: Tuple[str, ...] = ()
     # Keys typed for real while the program runs, each when the screen
     # shows what it waits for; only on a machine that can (typed_keys).
     typed: Tuple[KeyAt, ...] = ()
@@ -87,6 +95,10 @@ class Outcome:
     primary_before: Optional[bytes] = None
     primary_after: Optional[bytes] = None
     primary_listing: Optional[bytes] = None
+    # The blocks of the secondary shells between the primary and the step's
+    # own, outermost first, before and after the shells inside them ran.
+    between_before: List[bytes] = field(default_factory=list)
+    between_after: List[bytes] = field(default_factory=list)
     # In a session that walks the arena: `mem` and ARENA.COM in the shell
     # that ran the step, right before and right after the run.
     mem_before: Optional[bytes] = None
@@ -236,6 +248,25 @@ def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
     return lines + [f"{ARENA} > {arena}{i}.TXT"]
 
 
+def _starting_line(drive: str, i: int, step: Step, machine: Machine) -> str:
+    """The line that starts the outermost secondary shell of step i. Each
+    shell between runs U<i>_<level>.BAT, written onto the drive here, which
+    starts the next; the last runs T<i>.BAT."""
+    starters = step.starters or ("",)
+    for level, starter in enumerate(starters):
+        _check_line(starter)
+        inner = f"U{i}_{level + 1}.BAT" if level + 1 < len(starters) else f"T{i}.BAT"
+        line = " ".join(filter(None, [starter, machine.secondary_shell, "/c", inner]))
+        _check_length(line, machine)
+        if level == 0:
+            first = ("LH " if step.high else "") + line
+        else:
+            with open(os.path.join(drive, f"U{i}_{level}.BAT"), "wb") as f:
+                f.write(batch_bytes(_dump_lines(machine, f"G{i}_{level}.ENV") + [line]
+                                    + _dump_lines(machine, f"H{i}_{level}.ENV")))
+    return first
+
+
 def batch_bytes(lines: List[str]) -> bytes:
     return ("\r\n".join(["@echo off"] + lines) + "\r\n").encode("ascii")
 
@@ -270,6 +301,9 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
         outcome.primary_before = read(f"P{i}.ENV")
         outcome.primary_after = read(f"Q{i}.ENV")
         outcome.primary_listing = read(f"M{i}.TXT")
+        for level in range(1, len(step.starters)):
+            outcome.between_before.append(read(f"G{i}_{level}.ENV"))
+            outcome.between_after.append(read(f"H{i}_{level}.ENV"))
     if walk_arena:
         if machine.mem:
             outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
@@ -341,9 +375,8 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(batch_bytes(list(machine.secondary_setup)
                                    + _step_lines(i, step, walk_arena, machine)))
-                shell = ("LH " if step.high else "") + machine.secondary_shell
                 main += _dump_lines(machine, f"P{i}.ENV")
-                main += [f"{shell} /c T{i}.BAT"]
+                main.append(_starting_line(drive, i, step, machine))
                 main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)
