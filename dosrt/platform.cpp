@@ -7,9 +7,8 @@
 namespace {
 
 const uint8_t kGetListOfLists = 0x52;
-const uint8_t kAllocationStrategy = 0x58;
-const uint8_t kGetUmbLink = 0x02;
-const uint8_t kSetUmbLink = 0x03;
+const uint16_t kFirstMcbField = (uint16_t)-2;
+const uint16_t kUpperMcbField = 0x66;
 const uint8_t kIoctl = 0x44;
 const uint8_t kGetDeviceInfo = 0x00;
 const uint8_t kReadKeyNoEcho = 0x07;
@@ -21,6 +20,15 @@ const uint16_t kIsDevice = 0x0080;
 const uint16_t kConsoleInOrOut = 0x0003;
 
 uint16_t offsetOf(const void* p) { return (uint16_t)(uintptr_t)p; }
+
+// A word of the list of lists, at `field` from the address INT 21h 52h
+// hands back.
+uint16_t listOfListsWord(uint16_t field)
+{
+    DosRegs r = dosRegs(kGetListOfLists);
+    int21(&r);
+    return peekWord(r.es, (uint16_t)(r.bx + field));
+}
 
 }  // namespace
 
@@ -44,12 +52,9 @@ void copyFromSegment(Segment segment, void* buffer, uint16_t n)
 
 void copyToSegment(Segment segment, const void* buffer, uint16_t n) { copyToFar(segment, buffer, n); }
 
-Segment firstArenaSegment()
-{
-    DosRegs r = dosRegs(kGetListOfLists);
-    int21(&r);
-    return peekWord(r.es, (uint16_t)(r.bx - 2));
-}
+Segment firstArenaSegment() { return listOfListsWord(kFirstMcbField); }
+
+Segment upperArenaSegment() { return listOfListsWord(kUpperMcbField); }
 
 Segment currentPsp()
 {
@@ -57,20 +62,6 @@ Segment currentPsp()
     Segment ds;
     asm("movw %%ds, %0" : "=rm"(ds));
     return ds;
-}
-
-int umbLink()
-{
-    DosRegs r = dosRegs(kAllocationStrategy, kGetUmbLink);
-    int21(&r);
-    return r.failed() ? -1 : (uint8_t)r.ax;
-}
-
-void setUmbLink(bool linked)
-{
-    DosRegs r = dosRegs(kAllocationStrategy, kSetUmbLink);
-    r.bx = linked;
-    int21(&r);
 }
 
 bool isConsole(int handle)

@@ -6,26 +6,6 @@ namespace {
 const uint16_t kMaxParentSteps = 64;
 const uint16_t kMaxEnvParagraphs = 4096;
 
-// Upper memory linked into the arena while the object lives, the link put
-// back as it was: FreeDOS loads its shell into upper memory and boots with
-// the link off, so a walk from the first MCB would end below it.
-class UpperMemoryLinked {
-public:
-    UpperMemoryLinked() : linkedHere_(umbLink() == 0)
-    {
-        if (linkedHere_)
-            setUmbLink(true);
-    }
-    ~UpperMemoryLinked()
-    {
-        if (linkedHere_)
-            setUmbLink(false);
-    }
-
-private:
-    bool linkedHere_;
-};
-
 Segment ownerOf(Segment mcb) { return peekWord(mcb, kMcbOwner); }
 
 // A PSP that names itself as parent. Segment 0, a free block's owner,
@@ -44,42 +24,92 @@ Segment environmentOf(Segment psp)
     return env && ownedBy(env, psp) ? env : 0;
 }
 
-// The owner of the arena block that the far pointer at psp:at points into;
-// 0 for the kernel, ROM, or a damaged chain.
-Segment ownerOfBlockAt(Segment psp, uint16_t at)
+// The search for the primary shell reads the arena whole, upper memory
+// included, and changes nothing of DOS: it never switches the UMB link, so
+// no Ctrl-Break, error or early end can leave DOS other than it was. It
+// asks DOS for the list of lists once, for the first MCB and the MCB that
+// leads into upper memory (if DOS has one), and keeps both here.
+Segment gFirstMcb;
+Segment gUpperMcb;
+
+// The MCB after mcb in the walk, or 0 at its end. The list of lists
+// names the MCB that leads into upper memory. With the UMB link off,
+// FreeDOS and DOSBox end conventional memory in a Z block that reaches
+// exactly up to that MCB, and another DOS may mark that very MCB Z
+// instead; the walk steps on in both cases, as it would with the link
+// on.
+Segment nextBlock(Segment mcb)
 {
-    uint32_t paragraph = (uint32_t)peekWord(psp, (uint16_t)(at + 2)) + (peekWord(psp, at) >> 4);
-    for (Segment m = firstArenaSegment(); m; m = nextArenaBlock(m)) {
+    if (peekByte(mcb, kMcbSignature) != kMcbLast)
+        return nextArenaBlock(mcb);
+    Segment end = (Segment)(mcb + peekWord(mcb, kMcbSize) + 1);
+    return (mcb == gUpperMcb || end == gUpperMcb) && end > mcb && mcbSigned(end) ? end : 0;
+}
+
+// The owner of the arena block that holds `paragraph`; 0 for the
+// kernel, ROM, or memory behind a damaged block.
+Segment ownerOfBlockHolding(Segment paragraph)
+{
+    for (Segment m = gFirstMcb; m; m = nextBlock(m)) {
         if (!mcbSigned(m))
             return 0;
-        if (paragraph > m && paragraph <= (uint32_t)m + peekWord(m, kMcbSize))
+        if ((Segment)(paragraph - m - 1) < peekWord(m, kMcbSize))
             return ownerOf(m);
     }
     return 0;
 }
 
-// The shell that started `shell`: DOS records the Ctrl-Break and critical
-// error handlers in force at a start, and a shell installs its own, so
-// they point into the block of the shell it was started from. The shell
-// itself when they point into no other shell's block (the primary's lie in
-// the kernel, in its own block, or in a resident program that hooked
-// them); 0 when they point into two different shells.
-Segment startingShell(Segment shell)
+// The shell at psp or up its parent chain, through programs that are
+// no shell: the PSP that names itself. 0 when the chain loops, ends,
+// or reaches a PSP that does not own the block it lies in: the
+// kernel's own PSP (0060h on FreeDOS, the parent of a program that
+// INSTALL= loads) lies in no block of the arena, and neither does 0008h,
+// the owner of DOS's own blocks, which is no PSP.
+Segment shellAbove(Segment psp)
 {
-    Segment found = shell;
-    for (uint16_t at = kPspBreakHandler; at <= kPspErrorHandler; at += 4) {
-        Segment owner = ownerOfBlockAt(shell, at);
-        if (owner == shell || owner == found || !isShell(owner))
-            continue;
-        if (found != shell)
+    for (uint16_t step = 0; step < kMaxParentSteps; ++step) {
+        if (!psp || ownerOfBlockHolding(psp) != psp)
             return 0;
-        found = owner;
+        Segment parent = peekWord(psp, kPspParent);
+        if (parent == psp)
+            return psp;
+        psp = parent;
     }
-    return found;
+    return 0;
 }
 
-// From a shell up to the one that no other shell started, the primary; 0
-// when that cannot be told (a loop, or handlers in two shells).
+// The shell that the handler at `field` of shell's PSP leads to. DOS
+// records there the handler in force when the shell started, and the
+// program that installed it owns the block it lies in: the shell it
+// was started from, or a program such as a file manager's DOS shell,
+// whose parents lead to that shell. `shell` itself when the handler
+// leads to no shell.
+Segment shellByHandler(Segment shell, uint16_t field)
+{
+    Segment segment = peekWord(shell, (uint16_t)(field + 2));
+    Segment paragraph = (Segment)(segment + (peekWord(shell, field) >> 4));
+    // Past FFFFh a handler lies in the high memory area, in no block.
+    Segment up = paragraph < segment ? 0 : shellAbove(ownerOfBlockHolding(paragraph));
+    return up ? up : shell;
+}
+
+// The shell that started `shell`. It is `shell` itself when neither
+// handler leads to another shell: the primary's lie in the kernel, in
+// its own block, or in a program that DOS loaded before any shell.
+// 0 when the two handlers lead to two different shells.
+Segment startingShell(Segment shell)
+{
+    Segment byBreak = shellByHandler(shell, kPspBreakHandler);
+    Segment byError = shellByHandler(shell, kPspErrorHandler);
+    if (byBreak == shell || byBreak == byError)
+        return byError;
+    if (byError == shell)
+        return byBreak;
+    return 0;
+}
+
+// From a shell up to the one that no other shell started, the primary;
+// 0 when that cannot be told (a loop, or handlers in two shells).
 Segment primaryShellFrom(Segment shell)
 {
     for (uint16_t step = 0; shell && step < kMaxParentSteps; ++step) {
@@ -91,33 +121,30 @@ Segment primaryShellFrom(Segment shell)
     return 0;
 }
 
-// The first way to a shell: the owner of the first block in the arena owned
-// by a self-parented PSP. The block need not be the one that holds the PSP
-// (Enhanced DR-DOS puts a small block of the shell in front of it).
+// The first way to a shell: the owner of the first block in the arena
+// owned by a self-parented PSP. The block need not be the one that
+// holds the PSP (Enhanced DR-DOS puts a small block of the shell in
+// front of it).
 Segment shellByArena()
 {
-    Segment m = firstArenaSegment();
-    while ((m = nextArenaBlock(m)) != 0)
+    Segment m = gFirstMcb;
+    while ((m = nextBlock(m)) != 0)
         if (ownedByRootShell(m))
             return ownerOf(m);
     return 0;
 }
 
-// The second way: up the parent chain to the PSP that names itself. DOSBox
-// keeps its primary shell in front of the first MCB, out of the arena's
-// reach. Ends at 0, at a PSP seen before, or after kMaxParentSteps.
+// The second way: up the parent chain to the PSP that names itself.
+// DOSBox keeps its primary shell in front of the first MCB, out of the
+// arena's reach. Ends at 0, or after kMaxParentSteps, which a chain
+// that loops reaches.
 Segment shellByParents()
 {
-    Segment seen[kMaxParentSteps];
     Segment psp = currentPsp();
     for (uint16_t step = 0; step < kMaxParentSteps && psp; ++step) {
         Segment parent = peekWord(psp, kPspParent);
         if (parent == psp)
             return psp;
-        for (uint16_t i = 0; i < step; ++i)
-            if (seen[i] == psp)
-                return 0;
-        seen[step] = psp;
         psp = parent;
     }
     return 0;
@@ -126,7 +153,7 @@ Segment shellByParents()
 // The environment of the primary shell above `shell`, or 0.
 Segment primaryEnvFrom(Segment shell)
 {
-    Segment primary = shell ? primaryShellFrom(shell) : 0;
+    Segment primary = primaryShellFrom(shell);
     return primary ? environmentOf(primary) : 0;
 }
 
@@ -150,9 +177,9 @@ Segment nextArenaBlock(Segment mcb)
 {
     if (peekByte(mcb, kMcbSignature) != kMcbMore)
         return 0;
-    uint32_t next = (uint32_t)mcb + peekWord(mcb, kMcbSize) + 1;
+    Segment next = (Segment)(mcb + peekWord(mcb, kMcbSize) + 1);
     // Past FFFFh the chain would wrap to low memory: a damaged arena.
-    return next > 0xFFFF ? 0 : (Segment)next;
+    return next > mcb ? next : 0;
 }
 
 bool ownedBy(Segment block, Segment psp)
@@ -164,7 +191,8 @@ bool ownedByRootShell(Segment mcb) { return isShell(ownerOf(mcb)); }
 
 Segment rootEnvSegment()
 {
-    UpperMemoryLinked upper;
+    gFirstMcb = firstArenaSegment();
+    gUpperMcb = upperArenaSegment();
     Segment env = primaryEnvFrom(shellByArena());
     return env ? env : primaryEnvFrom(shellByParents());
 }

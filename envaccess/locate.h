@@ -38,8 +38,9 @@ bool mcbValid(Segment mcb);
 // The MCB behind the block of mcb, or 0 when mcb ends the chain or when the
 // step would wrap around past FFFFh.
 Segment nextArenaBlock(Segment mcb);
-// True when the block of mcb belongs to a PSP that names itself as parent.
-// A free block (owner 0) never does.
+// True when the block of mcb belongs to a PSP that names itself as parent,
+// as the primary shell's PSP does (and, on most DOS versions, a secondary
+// shell's too). A free block (owner 0) never does.
 bool ownedByRootShell(Segment mcb);
 // True when the MCB in front of block names psp as the block's owner.
 bool ownedBy(Segment block, Segment psp);
@@ -47,9 +48,11 @@ bool ownedBy(Segment block, Segment psp);
 // that names itself as parent): the owner of the first block in the arena
 // that one owns, upper memory included, or else the end of the parent
 // chain from this program's PSP. A secondary shell of FreeCOM, MS-DOS or
-// DR-DOS names itself too, so from there the walk climbs to the shell whose
-// block its handlers at PSP:0Eh and 12h point into, while that is another
-// shell; 0 when the climb cannot tell (two shells, a loop).
+// DR-DOS names itself too, so from there the search climbs to the shell
+// that started it: the handlers at PSP:0Eh and 12h lead into the block of
+// that shell, or of a program whose parents lead to it (a file manager's
+// DOS shell). 0 when the climb cannot tell (two shells, a loop). Reads
+// memory and the list of lists only: the UMB link stays as it is.
 Segment rootEnvSegment();
 // Environment of the parent process, or 0.
 Segment parentEnvSegment();

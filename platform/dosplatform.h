@@ -25,12 +25,11 @@ void copyToSegment(Segment segment, const void* buffer, uint16_t n);
 Segment firstArenaSegment();
 // The PSP this program was started with.
 Segment currentPsp();
-// INT 21h 5802h: whether the upper memory blocks are linked into the arena
-// (1) or not (0); -1 where DOS refuses, as versions without upper memory do.
-int umbLink();
-// INT 21h 5803h: links the upper memory blocks into the arena or unlinks
-// them. DOS rewrites the end of conventional memory's chain for it.
-void setUmbLink(bool linked);
+// INT 21h 52h: the word at offset 66h of the list of lists. DOS versions
+// with upper memory keep there the MCB at the end of conventional memory
+// that leads into it (FFFFh when there is none); older versions keep other
+// data there, so the caller proves what it names before it follows it.
+Segment upperArenaSegment();
 // INT 21h 4400h: true for a console device on standard input or output;
 // false for a file, another device, or when DOS refuses the query.
 bool isConsole(int handle);

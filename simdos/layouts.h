@@ -34,8 +34,17 @@ struct LayoutPsp {
     Segment parent;
 };
 
+// A program between the primary and the secondary shell, as a file
+// manager's or an editor's DOS shell command puts one there: it installs
+// handlers of its own before it starts the shell.
+enum class ShellOut {
+    None,         // the primary starts the secondary shell itself
+    BothHooked,   // INT 23h and 24h
+    ErrorHooked,  // INT 24h alone
+};
+
 struct Layout {
-    const char* name;
+    const char* name = "";
     Segment firstMcb = 0;                 // what INT 21h 52h names
     std::vector<LayoutBlock> blocks;      // the measured blocks, in memory order
     std::vector<LayoutPsp> programs;      // PSPs in those blocks besides the shells'
@@ -45,9 +54,12 @@ struct Layout {
     Handlers rootHandlers = {};           // 0:0 points into no block
     Segment loadAt = 0;                   // the MCB where the next program goes
     Segment top = 0;                      // the end of the loaded program's block
-    // Upper memory linked behind this MCB (0: none), and whether it is
-    // linked when the program starts.
-    Segment umbLink = 0;
+    // The word at 66h of the list of lists: the MCB that leads into upper
+    // memory, FFFFh where there is none, 0 on DOS versions whose list
+    // ends before it. When the program's block ends there, it is the last
+    // of conventional memory, an M block with the UMB link on and a Z
+    // block with it off.
+    Segment upperMcb = 0;
     bool umbLinked = false;
     // A secondary shell as this DOS starts it: its PSP block and its
     // environment, whether it names itself as its parent, its handlers.
@@ -57,14 +69,22 @@ struct Layout {
     Handlers shellHandlers = {};
     Segment shellLoadAt = 0;  // where the shell goes when not at loadAt (LH)
     Segment shellEnvMcb = 0;  // its environment's MCB when not behind its block
+    // For the run from a secondary shell: the program that starts it, and
+    // whether that program runs in a first secondary shell (put where
+    // shellLoadAt and shellEnvMcb say) instead of the primary.
+    ShellOut shellOut = ShellOut::None;
+    bool shellOutFromSecondary = false;
 };
 
-// DOSBox 0.74, FreeDOS 2040 + FreeCOM 0.82pl3 (also with the shell in upper
-// memory), FreeDOS 2046 + FreeCOM 0.87, MS-DOS 4.00, Enhanced DR-DOS.
+// DOSBox 0.74, FreeDOS 2040 + FreeCOM 0.82pl3 and FreeDOS 2046 + FreeCOM
+// 0.87 (also with the shell in upper memory), MS-DOS 4.00, Enhanced DR-DOS;
+// some also with the secondary shell started by a program that hooked the
+// handlers.
 const std::vector<Layout>& measuredLayouts();
 
 // Lays out `layout` with the running program started from its primary
-// shell, or from a secondary shell started from it. The blocks the layout
+// shell, or from a secondary shell started from it (through what
+// layout.shellOut says). The blocks the layout
 // lists behind loadAt stay where they are; the program's block ends at
 // layout.top. rootBytes and parentBytes of the result are the blocks' sizes.
 Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary);

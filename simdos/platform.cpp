@@ -9,8 +9,7 @@ void copyFromSegment(Segment segment, void* buffer, uint16_t n) { SimDos::curren
 void copyToSegment(Segment segment, const void* buffer, uint16_t n) { SimDos::current().copyToSegment(segment, buffer, n); }
 Segment firstArenaSegment() { return SimDos::current().firstArenaSegment(); }
 Segment currentPsp() { return SimDos::current().currentPsp(); }
-int umbLink() { return SimDos::current().umbLink(); }
-void setUmbLink(bool linked) { SimDos::current().setUmbLink(linked); }
+Segment upperArenaSegment() { return SimDos::current().upperArenaSegment(); }
 bool isConsole(int handle) { return SimDos::current().isConsole(handle); }
 char readKeyNoEcho() { return SimDos::current().readKeyNoEcho(); }
 uint16_t readStdin(void* buffer, uint16_t n) { return SimDos::current().readStdin(buffer, n); }

@@ -17,9 +17,18 @@ const uint16_t kPspErrorAt = 0x12;
 const uint16_t kPspParentAt = 0x16;
 const uint16_t kPspEnvironmentAt = 0x2C;
 
-// Where the list of lists lies; the word in front of it names the first MCB.
+// Where the list of lists lies; the word in front of it names the first
+// MCB, the word at 66h the MCB that leads into upper memory.
 const Segment kListOfListsSegment = 0x0070;
 const uint16_t kListOfListsOffset = 0x0026;
+const uint16_t kUpperArenaAt = 0x66;
+
+// The INT 21h functions behind the platform calls, AH << 8 | AL.
+const uint16_t kGetListOfLists = 0x5200;
+const uint16_t kGetDeviceInfo = 0x4400;
+const uint16_t kReadKeyNoEcho = 0x0700;
+const uint16_t kReadHandle = 0x3F00;
+const uint16_t kWriteHandle = 0x4000;
 
 bool inside(const MemoryAccess& a, uint32_t start, uint32_t n)
 {
@@ -34,8 +43,6 @@ SimDos::SimDos()
       listOfListsSegment_(kListOfListsSegment),
       listOfListsOffset_(kListOfListsOffset),
       currentPsp_(0),
-      umbLinkMcb_(0),
-      umbLinkSets_(0),
       console_{false, false, false},
       consoleQueries_{0, 0, 0},
       keyWaits_(0),
@@ -54,8 +61,6 @@ void SimDos::reset()
 {
     memset(memory_.data(), 0, memory_.size());
     currentPsp_ = 0;
-    umbLinkMcb_ = 0;
-    umbLinkSets_ = 0;
     console_[0] = console_[1] = console_[2] = false;
     consoleQueries_[0] = consoleQueries_[1] = consoleQueries_[2] = 0;
     keys_.clear();
@@ -174,10 +179,9 @@ void SimDos::setFirstArena(Segment first)
     pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
 }
 
-void SimDos::setUpperMemory(Segment link, bool linked)
+void SimDos::setUpperArena(Segment mcb)
 {
-    umbLinkMcb_ = link;
-    byteAt(link, kMcbSignatureAt) = linked ? kMore : kLast;
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt), mcb);
 }
 
 bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
@@ -233,26 +237,21 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
         byteAt(segment, i) = from[i];
 }
 
-Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
-
-int SimDos::umbLink() const
+Segment SimDos::firstArenaSegment()
 {
-    if (!umbLinkMcb_)
-        return -1;
-    return memory_[linear(umbLinkMcb_, kMcbSignatureAt)] == kMore;
+    dosCalls.push_back(kGetListOfLists);
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2));
 }
 
-// DOS's own change of its arena, not a write of the program's: not logged.
-void SimDos::setUmbLink(bool linked)
+Segment SimDos::upperArenaSegment()
 {
-    if (!umbLinkMcb_)
-        return;
-    ++umbLinkSets_;
-    byteAt(umbLinkMcb_, kMcbSignatureAt) = linked ? kMore : kLast;
+    dosCalls.push_back(kGetListOfLists);
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt));
 }
 
 bool SimDos::isConsole(int handle)
 {
+    dosCalls.push_back(kGetDeviceInfo);
     if (handle < 0 || handle >= 3)
         return false;
     ++consoleQueries_[handle];
@@ -261,6 +260,7 @@ bool SimDos::isConsole(int handle)
 
 char SimDos::readKeyNoEcho()
 {
+    dosCalls.push_back(kReadKeyNoEcho);
     ++keyWaits_;
     if (keys_.empty()) {
         ++keysMissing_;  // a real console would wait here
@@ -273,6 +273,7 @@ char SimDos::readKeyNoEcho()
 
 uint16_t SimDos::readStdin(void* buffer, uint16_t n)
 {
+    dosCalls.push_back(kReadHandle);
     size_t left = input_.size() - inputPos_;
     size_t take = left < n ? left : n;
     if (take > readLimit_)
@@ -284,6 +285,7 @@ uint16_t SimDos::readStdin(void* buffer, uint16_t n)
 
 void SimDos::writeHandle(int handle, const void* bytes, uint16_t n)
 {
+    dosCalls.push_back(kWriteHandle);
     const char* p = static_cast<const char*>(bytes);
     if (handle == kStdOut)
         out.append(p, n);

@@ -72,11 +72,10 @@ public:
     std::vector<std::string> definitionsAt(Segment segment, uint16_t bytes) const;
 
     void setFirstArena(Segment mcb);
-    // Upper memory behind `link`, the MCB that ends conventional memory:
-    // as DOS does, the link state is that MCB's signature ('M' linked, 'Z'
-    // not). Without it the link functions are refused, as by a DOS without
-    // upper memory.
-    void setUpperMemory(Segment link, bool linked);
+    // The word at 66h of the list of lists: on DOS versions with upper
+    // memory, the MCB at the end of conventional memory that leads into it.
+    // A new machine holds 0 there, as MS-DOS 4.00 does.
+    void setUpperArena(Segment mcb);
     void setCurrentPsp(Segment psp) { currentPsp_ = psp; }
     void setConsole(int handle, bool console) { console_[handle] = console; }
     void setConsole(bool console) { console_[0] = console_[1] = console_[2] = console; }
@@ -93,7 +92,11 @@ public:
     std::string err;  // error stream, raw bytes
     std::vector<MemoryAccess> writes;
     std::vector<MemoryAccess> reads;
-    void clearLog() { writes.clear(); reads.clear(); }
+    // The DOS functions asked for, in order: INT 21h AH << 8 | AL (5200h
+    // for each read of the list of lists, 4400h, 0700h, 3F00h, 4000h).
+    // None of those the platform offers changes the state of DOS.
+    std::vector<uint16_t> dosCalls;
+    void clearLog() { writes.clear(); reads.clear(); dosCalls.clear(); }
     // True when every logged write lies inside [segment:0, segment:0 + n).
     bool wroteOnlyInside(Segment segment, uint32_t n) const;
     // True when every logged read lies inside one of the given ranges.
@@ -104,7 +107,6 @@ public:
     int consoleQueries(int handle) const { return consoleQueries_[handle]; }
     int keysMissing() const { return keysMissing_; }  // calls with no key queued
     int liveAllocations() const { return liveAllocations_; }
-    int umbLinkSets() const { return umbLinkSets_; }  // INT 21h 5803h calls
     size_t inputLeft() const { return input_.size() - inputPos_; }
 
     // --- the platform functions land here ---
@@ -114,8 +116,7 @@ public:
     void copyToSegment(Segment segment, const void* buffer, uint16_t n);
     Segment firstArenaSegment();
     Segment currentPsp() const { return currentPsp_; }
-    int umbLink() const;
-    void setUmbLink(bool linked);
+    Segment upperArenaSegment();
     bool isConsole(int handle);
     char readKeyNoEcho();
     uint16_t readStdin(void* buffer, uint16_t n);
@@ -132,8 +133,6 @@ private:
     Segment listOfListsSegment_;
     uint16_t listOfListsOffset_;
     Segment currentPsp_;
-    Segment umbLinkMcb_;  // 0: no upper memory
-    int umbLinkSets_;
     bool console_[3];
     std::string keys_;
     int consoleQueries_[3];

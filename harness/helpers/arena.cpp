@@ -7,13 +7,19 @@
 // then one line per block: segment, signature, owner and size in
 // paragraphs, in hex, the owner shown as SELF for the blocks of this
 // program. The walk runs with the link on (5803h) and sets it back to what
-// it found. It stops after a block whose signature is neither 'M' nor 'Z'
+// it found: DOS itself joins upper memory to the chain here, so the tests'
+// walk does not share the programs' own way over the gap. It stops after a block whose signature is neither 'M' nor 'Z'
 // (exit code 1), at 'Z' (exit code 0), or when a step would wrap past FFFFh
 // or the walk grows too long (exit code 1).
+#include "dosrt/dosint.h"
 #include "dosrt/program.h"
 #include "harness/helpers/hexline.h"
 
 namespace {
+
+const uint8_t kAllocationStrategy = 0x58;
+const uint8_t kGetUmbLink = 0x02;
+const uint8_t kSetUmbLink = 0x03;
 
 const uint16_t kMcbSignature = 0;
 const uint16_t kMcbOwner = 1;
@@ -21,6 +27,23 @@ const uint16_t kMcbSize = 3;
 const uint8_t kMcbMore = 'M';
 const uint8_t kMcbLast = 'Z';
 const uint16_t kMaxBlocks = 1000;  // far more than any arena here holds
+
+// The UMB link (5802h): 1 linked, 0 not; -1 where DOS refuses, as
+// versions without upper memory do.
+int umbLink()
+{
+    DosRegs r = dosRegs(kAllocationStrategy, kGetUmbLink);
+    int21(&r);
+    return r.failed() ? -1 : (uint8_t)r.ax;
+}
+
+// Links the upper memory blocks into the arena, or unlinks them (5803h).
+void setUmbLink(bool linked)
+{
+    DosRegs r = dosRegs(kAllocationStrategy, kSetUmbLink);
+    r.bx = linked;
+    int21(&r);
+}
 
 void writeBlock(Segment mcb, uint8_t signature, uint16_t owner, uint16_t size)
 {

@@ -99,6 +99,16 @@ def psp_chain(report: bytes):
     return chain
 
 
+def block_owner(blocks, pointer):
+    """The owner of the arena block (of arena_blocks) that the far pointer
+    (segment, offset) points into, as a number; "SELF" for the walking
+    program's; None where no block holds it (the kernel, ROM)."""
+    segment, offset = pointer
+    paragraph = segment + (offset >> 4)
+    owner = next((b[2] for b in blocks if b[0] < paragraph <= b[0] + b[3]), None)
+    return owner if owner in (None, "SELF") else int(owner, 16)
+
+
 class ShellHigh(DosCase):
     """The layout of FreeDOS with the shell loaded high, as the other
     groups of this machine meet it."""
@@ -239,10 +249,7 @@ class ResidentHandlers(ArenaCase):
         psp, _ = self.resident()
         blocks = arena_blocks(self.outcomes[1].stdout)
         for vector in "BREAK", "CRITERR":
-            segment, offset = primary[vector]
-            paragraph = segment + (offset >> 4)
-            owner = next(b[2] for b in blocks if b[0] < paragraph <= b[0] + b[3])
-            self.assertEqual(owner, f"{psp:04X}", primary)
+            self.assertEqual(block_owner(blocks, primary[vector]), psp, primary)
 
     def test_root_edits_the_primary_shell_and_nothing_else(self):
         for i, element in ((2, b"C:\\Y"), (3, None), (4, b"C:\\W")):

@@ -52,11 +52,9 @@ TEST_P(Locators, FindTheBlockOrZero)
     const LocateCase& c = GetParam();
     SimDos dos;
     c.build(dos);
-    int link = dos.umbLink();
     EXPECT_EQ(rootEnvSegment(), c.root) << c.why;
     EXPECT_EQ(parentEnvSegment(), c.parent) << c.why;
     EXPECT_TRUE(dos.writes.empty()) << c.why;
-    EXPECT_EQ(dos.umbLink(), link) << c.why;
 }
 
 // Blocks of 0Fh paragraphs at 0100h, 0110h, 0120h, ...; the PSP of block i
@@ -238,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                        dos.pspHandlers(0x0131, {0x0151, 0x0100}, {0x0151, 0x0040});
                    },
                    0x0141, 0x0121},
+        LocateCase{"handlers in a system block: its owner 0008h is no PSP",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.pspHandlers(0x0111, {0x0100, 0x0050}, {0x0100, 0x0068});
+                   },
+                   0x0121, 0x0121},
         LocateCase{"handlers in the shell's own block: it is the primary",
                    [](SimDos& dos) {
                        twoShells(dos);
@@ -269,6 +273,114 @@ INSTANTIATE_TEST_SUITE_P(
                        dos.setMcbSignature(0x0120, 'X');  // loading refuses this block
                    },
                    0x0121, 0x0121}), CaseName());
+
+// A program that starts a shell (a file manager's DOS shell) installs its
+// own handlers first: they lead into its block, and its parents lead on to
+// the shell it runs in. Blocks as in twoShells; programs at 0151h and
+// 0161h, one block each, behind shell A.
+void shellOut(SimDos& dos, Segment parent, FarPointer onBreak, FarPointer onError)
+{
+    twoShells(dos, {{'M', 0x0151, 0xF}, {'M', 0x0161, 0xF}});
+    dos.psp(0x0151, parent, 0);
+    dos.psp(0x0161, 0x0131, 0);
+    dos.pspHandlers(0x0111, onBreak, onError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartedByAProgram, Locators,
+    testing::Values(
+        LocateCase{"both handlers in the program: on to the shell it runs in",
+                   [](SimDos& dos) { shellOut(dos, 0x0131, {0x0151, 0x0040}, {0x0151, 0x0060}); },
+                   0x0141, 0x0121},
+        LocateCase{"the error handler in the program, the break handler in the shell",
+                   [](SimDos& dos) { shellOut(dos, 0x0131, {0x0131, 0x0050}, {0x0151, 0x0060}); },
+                   0x0141, 0x0121},
+        LocateCase{"a program started by another program",
+                   [](SimDos& dos) { shellOut(dos, 0x0161, {0x0151, 0x0040}, {0x0151, 0x0060}); },
+                   0x0141, 0x0121},
+        LocateCase{"the program's parent is the kernel's PSP, in no block: no other shell",
+                   [](SimDos& dos) { shellOut(dos, 0x0060, {0x0151, 0x0040}, {0x0151, 0x0060}); },
+                   0x0121, 0x0121},
+        LocateCase{"the program's parent is gone, its block free: no other shell",
+                   [](SimDos& dos) {
+                       shellOut(dos, 0x0161, {0x0151, 0x0040}, {0x0151, 0x0060});
+                       dos.setMcbOwner(0x0160, kFreeOwner);
+                   },
+                   0x0121, 0x0121},
+        LocateCase{"programs that name each other as parent lead nowhere",
+                   [](SimDos& dos) {
+                       shellOut(dos, 0x0161, {0x0151, 0x0040}, {0x0151, 0x0060});
+                       dos.setPspParent(0x0161, 0x0151);
+                   },
+                   0x0121, 0x0121},
+        LocateCase{"the program in one shell, the other handler in another: cannot tell",
+                   [](SimDos& dos) {
+                       shellOut(dos, 0x0131, {0x0151, 0x0040}, {0x0171, 0x0068});
+                       dos.mcb(0x0180, 'Z', kFreeOwner, 0xF);
+                       dos.psp(0x0171, 0x0171, 0);
+                       dos.mcb(0x0170, 'M', 0x0171, 0xF);
+                   },
+                   0, 0x0121},
+        LocateCase{"a resident program hooked both at the primary's prompt",
+                   [](SimDos& dos) {
+                       // Started by the primary; the secondary started after it.
+                       shellOut(dos, 0x0131, {0x0151, 0x0040}, {0x0151, 0x0060});
+                       dos.pspHandlers(0x0131, {0x0060, 0x0100}, {0x0060, 0x0200});
+                   },
+                   0x0141, 0x0121}), CaseName());
+
+// Upper memory behind conventional memory: the list of lists names at 66h
+// the MCB that leads into it, and with the UMB link off conventional
+// memory ends in a Z block right in front of it. Conventional memory here:
+// the system block at 0100h, the program at 0110h (its parent the shell,
+// which is not on the parent chain's way: parent field 0 leads nowhere),
+// then the Z block at 0120h up to 0400h; upper memory: 0400h owned by the
+// system up to 0800h, then the shell (PSP 0801h, environment 0811h).
+void upperMemory(SimDos& dos, uint8_t endOfConventional, Segment named)
+{
+    chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {endOfConventional, kFreeOwner, 0x02DF}});
+    dos.psp(0x0111, 0, 0x7500);
+    dos.mcb(0x0400, 'M', 0x0008, 0x03FF);
+    dos.mcb(0x0800, 'M', 0x0801, 0xF);
+    dos.mcb(0x0810, 'Z', 0x0801, 0xF);
+    dos.psp(0x0801, 0x0801, 0x0811);
+    dos.setUpperArena(named);
+    dos.setCurrentPsp(0x0111);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpperMemory, Locators,
+    testing::Values(
+        LocateCase{"the link off: the walk goes on behind the Z block",
+                   [](SimDos& dos) { upperMemory(dos, 'Z', 0x0400); }, 0x0811, 0},
+        LocateCase{"the link on: the chain leads there by itself",
+                   [](SimDos& dos) { upperMemory(dos, 'M', 0x0400); }, 0x0811, 0},
+        LocateCase{"no upper memory named (FFFFh)",
+                   [](SimDos& dos) { upperMemory(dos, 'Z', 0xFFFF); }, 0, 0},
+        LocateCase{"no upper memory named (0, a shorter list of lists)",
+                   [](SimDos& dos) { upperMemory(dos, 'Z', 0x0000); }, 0, 0},
+        LocateCase{"the named MCB does not follow the end of the chain",
+                   [](SimDos& dos) { upperMemory(dos, 'Z', 0x0800); }, 0, 0},
+        LocateCase{"the link off, marked on the named MCB itself",
+                   [](SimDos& dos) {
+                       upperMemory(dos, 'M', 0x0400);
+                       dos.setMcbSignature(0x0400, 'Z');
+                   },
+                   0x0811, 0},
+        LocateCase{"no MCB where the list of lists says",
+                   [](SimDos& dos) {
+                       upperMemory(dos, 'Z', 0x0400);
+                       dos.setMcbSignature(0x0400, 0x00);  // unused memory reads 00h
+                   },
+                   0, 0},
+        LocateCase{"a Z block elsewhere is the end",
+                   [](SimDos& dos) {
+                       upperMemory(dos, 'Z', 0x0400);
+                       dos.setMcbSignature(0x0100, 'Z');
+                   },
+                   0, 0},
+        LocateCase{"a damaged end of conventional memory is no way there",
+                   [](SimDos& dos) { upperMemory(dos, 'X', 0x0400); }, 0, 0}), CaseName());
 
 // The second way, for shells the arena does not show: up the parent chain.
 INSTANTIATE_TEST_SUITE_P(
@@ -336,21 +448,21 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
     SimDos dos;
     Arena a = buildLayout(dos, layout, secondary);
     ASSERT_EQ(a.parentEnv == a.rootEnv, !secondary);
-    int link = dos.umbLink();
     EXPECT_EQ(rootEnvSegment(), a.rootEnv);
     EXPECT_EQ(parentEnvSegment(), a.parentEnv);
 
     RootEnvBlock root;
     ParentEnvBlock parent;
+    // Finding and loading asked DOS for its list of lists and nothing else.
+    EXPECT_FALSE(dos.dosCalls.empty());
+    for (uint16_t call : dos.dosCalls)
+        EXPECT_EQ(call, 0x5200) << std::hex << call;
     EXPECT_EQ(root.segment, a.rootEnv);
     EXPECT_EQ(root.size, a.rootBytes);
     EXPECT_EQ(parent.segment, a.parentEnv);
     EXPECT_EQ(parent.size, a.parentBytes);
     EXPECT_STREQ(root.find("PATH"), "PATH=C:\\FIRST");
     EXPECT_TRUE(dos.writes.empty());
-    // The link as it was, and DOS asked to change it only where it was off.
-    EXPECT_EQ(dos.umbLink(), link);
-    EXPECT_EQ(dos.umbLinkSets() > 0, link == 0);
 
     // A run's save writes the primary's block and nothing else.
     ASSERT_NE(root.set("ROOT=1"), 0);

@@ -1,0 +1,397 @@
+"""The core of a DOS session, what every machine shares. A session runs DOS
+command lines on a DOS machine and collects what they left: standard
+output, the text screen (where the error stream lands), the exit code, and
+the shell's environment block before and after each run. run_session
+writes its steps (Step) into one batch file, puts it onto the machine's
+drive with the programs and the helpers, starts the machine once and reads
+back an Outcome per step. Every machine runs the same batch lines; a
+subclass of Machine, in a module of its own, says where one differs.
+
+A step can also have keys typed while its program runs (KeyAt: Ctrl-C,
+Ctrl-Break), on a machine whose keyboard the session reaches (typed_keys):
+each key goes in once the text screen shows what it waits for.
+
+The helper programs (built from harness/helpers/, one .COM per source:
+KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
+arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
+PSPCHAIN.COM, SHELLOUT.COM, which a step's secondary shell can be started
+through (Step.starters), and the probes of single tests, and the driver
+UMB.SYS) come from the DOS build; every one of them goes onto the drive of
+a session.
+"""
+
+import os
+import shutil
+import tempfile
+from dataclasses import dataclass, field
+from typing import List, Optional, Tuple
+
+PROGRAMS = ("KALVEX.COM", "QORIN.COM")
+MAX_KEYS = 15  # what the BIOS keyboard buffer holds
+ARENA = "ARENA.COM"
+TIMEOUT_SECONDS = 60
+
+# The shell would take these for pipes and redirections; %, for batch
+# variables.
+RESERVED = "<>|%"
+
+
+@dataclass
+class KeyAt:
+    """A key typed while a step runs, once the screen shows rows: the rows
+    that end at the cursor's row, the cursor right behind the last (on
+    DOSBox-X, whose screenshots need not show the cursor: the last rows
+    that are not blank). The next key waits until the screen has changed
+    from that."""
+
+    rows: Tuple[bytes, ...]
+    key: str  # one of the machine's typed_keys: "ctrl-c", "ctrl-break"
+    # The key ends the program: the shell may then ask whether to go on
+    # with the batch, which the session answers to go on.
+    ends_program: bool = False
+
+
+@dataclass
+class Step:
+    """One run of a command line in the batch of a session."""
+
+    command: str
+    # Standard input, redirected from a file; None leaves the console.
+    stdin: Optional[bytes] = None
+    # Keys queued at the console before the run ("\n" is Enter). A run with
+    # keys keeps standard output on the screen, so that both standard
+    # handles are the console.
+    keys: Optional[bytes] = None
+    # Run under "command /c", in a secondary shell with its own copy of the
+    # environment.
+    secondary: bool = False
+    # Loaded with LH: the program, or for a secondary step the secondary
+    # shell (the program then runs in it as it is).
+    high: bool = False
+    # For a secondary step, how its shells start, the outermost first, each
+    # from the shell before it: "" with "command /c", a program's line
+    # ("SHELLOUT.COM /24") with that program, given "command /c ..." as its
+    # command line. Each shell but the last dumps its block around the next
+    # one (Outcome.between_before, between_after). () is ("",).
+    starters: Tuple[str, ...] = ()
+    # Keys typed for real while the program runs, each when the screen
+    # shows what it waits for; only on a machine that can (typed_keys).
+    typed: Tuple[KeyAt, ...] = ()
+
+
+@dataclass
+class Outcome:
+    """What one step left behind."""
+
+    stdout: Optional[bytes]  # None when it went to the screen
+    screen: List[bytes]  # the rows of the text screen after the run
+    exit_code: int
+    # The block of the shell that ran the program (the secondary shell for a
+    # secondary step), whole, and that shell's `set` listing afterwards.
+    env_before: bytes
+    env_after: bytes
+    listing_after: bytes
+    # A secondary step also records the primary shell.
+    primary_before: Optional[bytes] = None
+    primary_after: Optional[bytes] = None
+    primary_listing: Optional[bytes] = None
+    # The blocks of the secondary shells between the primary and the step's
+    # own, outermost first, before and after the shells inside them ran.
+    between_before: List[bytes] = field(default_factory=list)
+    between_after: List[bytes] = field(default_factory=list)
+    # In a session that walks the arena: `mem` and ARENA.COM in the shell
+    # that ran the step, right before and right after the run.
+    mem_before: Optional[bytes] = None
+    mem_after: Optional[bytes] = None
+    arena_before: Optional[bytes] = None
+    arena_after: Optional[bytes] = None
+
+
+class SessionError(Exception):
+    pass
+
+
+class Machine:
+    """What differs between the DOS machines a session runs on. The shell is
+    named in full: the PATH of a test need not lead to it."""
+
+    name = ""
+    shell = ""
+    # The shell line of a step under "command /c", up to the /c.
+    secondary_shell = ""
+    # A report that walks the arena, besides ARENA.COM; None where there is
+    # none.
+    mem: Optional[str] = None
+    # The primary shell's block: its size in bytes and the definitions it
+    # starts with.
+    primary_bytes = 0
+    defaults: Tuple[bytes, ...] = ()
+    # The longest batch line the shell runs; None for no limit met.
+    max_line: Optional[int] = None
+    # How the console echoes Ctrl-Z when a program reads a line there.
+    eof_echo = b""
+    # The primary shell lies in upper memory.
+    shell_high = False
+    # The keys a step can have typed while it runs (Step.typed).
+    typed_keys: Tuple[str, ...] = ()
+    # DOS notices Ctrl-C also where a program reads a key without echo and
+    # without the break check (INT 21h 07h), and ends the program there.
+    ctrl_c_ends_key_reads = False
+    # The helpers that dump the shell's block and the screen: those of the
+    # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
+    envdump = "ENVDUMP"
+    screen = "SCREEN"
+    # The batch line that clears the screen before a run.
+    clear_screen = "cls"
+    # Lines that a secondary shell runs first, before anything of its step.
+    secondary_setup: Tuple[str, ...] = ()
+    # Lines that follow each dump of an environment block.
+    after_dump: Tuple[str, ...] = ()
+
+    def exit_code_lines(self, path: str) -> List[str]:
+        """Batch lines that append the exit code of the program run last to
+        path."""
+        return _exit_code_ladder(path)
+
+    def check(self) -> None:
+        """Raises SessionError when the machine cannot run here."""
+
+    def batch_goes_on(self, batch: str) -> Tuple[KeyAt, ...]:
+        """The keys that answer the shell's question, once a typed key has
+        ended a program that the batch file batch ran, so that the batch
+        goes on."""
+        return ()
+
+    def run(self, work: str, drive: str, batch: str, primary_bytes: int,
+            keys: Tuple[KeyAt, ...] = ()) -> None:
+        """Boots the machine with the files of the folder drive as its
+        current drive, runs batch there, and leaves every file of that drive
+        in the folder afterwards. work is a folder for the machine's own
+        files. keys: the keys typed in every step, in the order of the
+        steps."""
+        raise NotImplementedError
+
+
+def definitions(block: bytes) -> List[bytes]:
+    """The definition list at the start of an environment block."""
+    found = []
+    pos = 0
+    while pos < len(block) and block[pos] != 0:
+        end = block.index(b"\0", pos)
+        found.append(block[pos:end])
+        pos = end + 1
+    return found
+
+
+def listing(block: bytes) -> bytes:
+    """What `set` shows for a block: each definition and CR LF."""
+    return b"".join(d + b"\r\n" for d in definitions(block))
+
+
+def _check_line(text: str) -> None:
+    bad = [c for c in text if c in RESERVED]
+    if bad:
+        raise SessionError(f"{text!r}: the DOS shell would take {''.join(bad)!r} for its own; "
+                           "put such text into standard input instead")
+
+
+def _check_length(line: str, machine: Machine) -> None:
+    if machine.max_line is not None and len(line) > machine.max_line:
+        raise SessionError(f"{line[:40]!r}...: {len(line)} bytes, but the shell of {machine.name} "
+                           f"runs batch lines of at most {machine.max_line}")
+
+
+def _exit_code_ladder(path: str) -> List[str]:
+    # "if errorlevel N" holds for codes >= N; exactly one line fires.
+    lines = [f"if not errorlevel 1 echo 0 >> {path}"]
+    lines += [f"if errorlevel {n} if not errorlevel {n + 1} echo {n} >> {path}" for n in range(1, 255)]
+    lines.append(f"if errorlevel 255 echo 255 >> {path}")
+    return lines
+
+
+def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[str]:
+    """The batch lines that run step i in the shell that reads them."""
+    _check_line(step.command)
+    run = ("LH " if step.high and not step.secondary else "") + step.command
+    if step.stdin is not None:
+        run += f" < I{i}.TXT"
+    if step.keys is None:
+        run += f" > O{i}.TXT"
+    _check_length(run, machine)
+    # Under LH the dump leaves the UMB link as LH leaves it for the program,
+    # so that the walks before and after the run see the same link.
+    lines = _dump_lines(machine, f"B{i}.ENV", high=run.startswith("LH "))
+    if walk_arena:
+        lines += _walk_lines(machine, "X", "V", i)
+    lines.append(machine.clear_screen)
+    if step.keys is not None:
+        lines.append(f"KEYS < K{i}.TXT")
+    lines.append(run)
+    lines += machine.exit_code_lines(f"R{i}.TXT")
+    lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
+    lines += [f"set > L{i}.TXT"]
+    if walk_arena:
+        lines += _walk_lines(machine, "Y", "W", i)
+    return lines
+
+
+def _dump_lines(machine: Machine, path: str, high: bool = False) -> List[str]:
+    """The lines that dump the shell's environment block to path, the dump
+    loaded with LH when high."""
+    return [("LH " if high else "") + f"{machine.envdump} > {path}"] + list(machine.after_dump)
+
+
+def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
+    """Both walk the whole memory arena: the machine's own report, where it
+    has one, and the helper, which lists every block."""
+    lines = [f"{machine.mem} > {mem}{i}.TXT"] if machine.mem else []
+    return lines + [f"{ARENA} > {arena}{i}.TXT"]
+
+
+def _starting_line(drive: str, i: int, step: Step, machine: Machine) -> str:
+    """The line that starts the outermost secondary shell of step i. Each
+    shell between runs U<i>_<level>.BAT, written onto the drive here, which
+    starts the next; the last runs T<i>.BAT."""
+    starters = step.starters or ("",)
+    for level, starter in enumerate(starters):
+        _check_line(starter)
+        inner = f"U{i}_{level + 1}.BAT" if level + 1 < len(starters) else f"T{i}.BAT"
+        line = " ".join(filter(None, [starter, machine.secondary_shell, "/c", inner]))
+        _check_length(line, machine)
+        if level == 0:
+            first = ("LH " if step.high else "") + line
+        else:
+            with open(os.path.join(drive, f"U{i}_{level}.BAT"), "wb") as f:
+                f.write(batch_bytes(_dump_lines(machine, f"G{i}_{level}.ENV") + [line]
+                                    + _dump_lines(machine, f"H{i}_{level}.ENV")))
+    return first
+
+
+def batch_bytes(lines: List[str]) -> bytes:
+    return ("\r\n".join(["@echo off"] + lines) + "\r\n").encode("ascii")
+
+
+def read_left(path: str) -> bytes:
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        raise SessionError(f"the session left no {os.path.basename(path)}")
+
+
+def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) -> Outcome:
+    def read(name: str) -> bytes:
+        data = read_left(os.path.join(work, name))
+        # An empty dump would make any two blocks compare equal.
+        if name.endswith(".ENV") and not data:
+            raise SessionError(f"step {i}: ENVDUMP found no environment block ({name})")
+        return data
+
+    code = read(f"R{i}.TXT").split()
+    if len(code) != 1:
+        raise SessionError(f"step {i}: no exit code recorded")
+    outcome = Outcome(
+        stdout=read(f"O{i}.TXT") if step.keys is None else None,
+        screen=read(f"S{i}.TXT").split(b"\r\n")[:-1],
+        exit_code=int(code[0]),
+        env_before=read(f"B{i}.ENV"),
+        env_after=read(f"A{i}.ENV"),
+        listing_after=read(f"L{i}.TXT"))
+    if step.secondary:
+        outcome.primary_before = read(f"P{i}.ENV")
+        outcome.primary_after = read(f"Q{i}.ENV")
+        outcome.primary_listing = read(f"M{i}.TXT")
+        for level in range(1, len(step.starters)):
+            outcome.between_before.append(read(f"G{i}_{level}.ENV"))
+            outcome.between_after.append(read(f"H{i}_{level}.ENV"))
+    if walk_arena:
+        if machine.mem:
+            outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
+        outcome.arena_before, outcome.arena_after = read(f"V{i}.TXT"), read(f"W{i}.TXT")
+    return outcome
+
+
+def helper_programs(helpers: str) -> List[str]:
+    """The .COM and .SYS files of the helpers folder: every helper the build
+    made."""
+    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith((".COM", ".SYS")))
+    if not names:
+        raise SessionError(f"no helper programs in {helpers}: build the DOS programs first")
+    return names
+
+
+def run_session(steps: List[Step], setup: List[str], machine, programs: Optional[str],
+                helpers: str, walk_arena: bool = False,
+                primary_bytes: int = 0, files: Optional[str] = None) -> List[Outcome]:
+    """Starts the machine once: `set` runs for each definition of setup
+    (NAME= removes one), then the steps run in order. machine is a Machine,
+    or the name of a DOSBox executable. programs and helpers are the
+    folders of the .COM files; with programs None, no program goes onto
+    the drive's root (a session that installs them elsewhere). walk_arena
+    records the arena walks around every step. primary_bytes asks for at
+    least that many bytes in the primary shell's block. files names a
+    folder whose every file and folder goes onto the drive too, folders
+    with all they hold (an unpacked release, manuals and all; a tree of
+    installed packages). With DOSSESSION_KEEP naming a folder, the
+    session's drive stays there for a look afterwards (as folder c, and for
+    a kernel in QEMU also the image it booted)."""
+    if isinstance(machine, str):
+        # Imported here: the machines build on this module.
+        from dosboxmachine import Dosbox
+        machine = Dosbox(machine)
+    machine.check()
+    keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
+    with tempfile.TemporaryDirectory(prefix=f"{machine.name}-") as scratch:
+        work = keep or scratch
+        drive = os.path.join(work, "c")
+        shutil.rmtree(drive, ignore_errors=True)
+        os.mkdir(drive)
+        for name in PROGRAMS if programs is not None else ():
+            shutil.copy(os.path.join(programs, name), drive)
+        for name in helper_programs(helpers):
+            shutil.copy(os.path.join(helpers, name), drive)
+        for name in os.listdir(files) if files else ():
+            source = os.path.join(files, name)
+            if os.path.isdir(source):
+                shutil.copytree(source, os.path.join(drive, name), dirs_exist_ok=True)
+            else:
+                shutil.copy(source, drive)
+
+        main = []
+        for definition in setup:
+            _check_line(definition)
+            main.append(f"set {definition}")
+            _check_length(main[-1], machine)
+        for i, step in enumerate(steps, 1):
+            if step.stdin is not None:
+                with open(os.path.join(drive, f"I{i}.TXT"), "wb") as f:
+                    f.write(step.stdin)
+            if step.keys is not None:
+                if len(step.keys) > MAX_KEYS:
+                    raise SessionError(f"step {i}: more than {MAX_KEYS} keys")
+                with open(os.path.join(drive, f"K{i}.TXT"), "wb") as f:
+                    f.write(step.keys)
+            if step.secondary:
+                with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
+                    f.write(batch_bytes(list(machine.secondary_setup)
+                                   + _step_lines(i, step, walk_arena, machine)))
+                main += _dump_lines(machine, f"P{i}.ENV")
+                main.append(_starting_line(drive, i, step, machine))
+                main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
+            else:
+                main += _step_lines(i, step, walk_arena, machine)
+        with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
+            f.write(batch_bytes(main))
+
+        keys = []
+        for i, step in enumerate(steps, 1):
+            for key in step.typed:
+                keys.append(key)
+                if key.ends_program:
+                    keys += machine.batch_goes_on(f"T{i}.BAT" if step.secondary else "RUN.BAT")
+        unknown = sorted({key.key for key in keys} - set(machine.typed_keys))
+        if unknown:
+            raise SessionError(f"{machine.name} cannot type {', '.join(unknown)} while a "
+                               "program runs")
+        machine.run(work, drive, "RUN.BAT", primary_bytes, keys)
+        return [_outcome(drive, i, step, walk_arena, machine) for i, step in enumerate(steps, 1)]
