@@ -85,10 +85,10 @@ class DosboxX(Machine):
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
     events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
     prompt, typed for real (keys=b"" keeps the run at the console, and the
-    events type once its hint line has appeared):
+    events type once its hint line, read from texts.KALVEX, has appeared):
 
-        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
-                                            typed("A=1\n") + [ctrl("C")])])
+        hint = KALVEX["hint"].screen_lines()[0].decode("ascii")
+        machine = DosboxX(events=[KeyEvents(hint, typed("A=1\n") + [ctrl("C")])])
         run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
     """
 
