@@ -93,6 +93,7 @@ class DosboxX(Machine):
     """
 
     name = "dosboxx"
+    title = "DOSBox-X"
     shell = r"Z:\COMMAND.COM"
     # Its COMMAND /C names the primary shell as parent.
     secondary_shell = shell
@@ -121,7 +122,7 @@ class DosboxX(Machine):
     # Batch lines of 4000 characters ran. Exit codes come back through the
     # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
     # not from a program under COMMAND /C, as on DOSBox.
-    ctrl_c_ends_key_reads = True
+    keys_that_end_key_reads = ("ctrl-c", "ctrl-break")
     # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
     KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
     typed_keys = tuple(KEY_CHORDS)
