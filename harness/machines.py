@@ -47,7 +47,7 @@ def machine(name: str, tools: Tools = Tools()) -> Machine:
     layer = LAYERS[NAMES.index(name)]
     if issubclass(layer, QemuKernel):
         return layer(tools.qemu)
-    if layer is DosboxX:
+    if issubclass(layer, DosboxX):
         return DosboxX(tools.node, tools.dosboxx)
     return layer(tools.dosbox)
 
