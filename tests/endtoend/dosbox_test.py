@@ -86,9 +86,9 @@ def arena_link(walk: bytes) -> str:
 
 def settled(blocks):
     """The blocks of arena_blocks with each run of free blocks joined into
-    one, as DOS joins them at its next allocation: FreeDOS 2046 leaves the
-    block that a program loaded high freed beside the free rest of its
-    upper memory block until then."""
+    one, as DOS joins them at its next allocation: on FreeDOS 2046 with
+    FreeCOM 0.87 the block of a program loaded high stays a free block of
+    its own beside the free rest of its upper memory block until then."""
     joined = []
     for block in blocks:
         if joined and block[2] == joined[-1][2] == "0000":
