@@ -85,14 +85,15 @@ class DosboxX(Machine):
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
     events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
     prompt, typed for real (keys=b"" keeps the run at the console, and the
-    events type once its hint line has appeared):
+    events type once its hint line, read from texts.KALVEX, has appeared):
 
-        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
-                                            typed("A=1\n") + [ctrl("C")])])
+        hint = KALVEX["hint"].screen_lines()[0].decode("ascii")
+        machine = DosboxX(events=[KeyEvents(hint, typed("A=1\n") + [ctrl("C")])])
         run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
     """
 
     name = "dosboxx"
+    title = "DOSBox-X"
     shell = r"Z:\COMMAND.COM"
     # Its COMMAND /C names the primary shell as parent.
     secondary_shell = shell
@@ -121,7 +122,7 @@ class DosboxX(Machine):
     # Batch lines of 4000 characters ran. Exit codes come back through the
     # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
     # not from a program under COMMAND /C, as on DOSBox.
-    ctrl_c_ends_key_reads = True
+    keys_that_end_key_reads = ("ctrl-c", "ctrl-break")
     # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
     KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
     typed_keys = tuple(KEY_CHORDS)

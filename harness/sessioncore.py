@@ -15,9 +15,8 @@ The helper programs (built from harness/helpers/, one .COM per source:
 KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
 arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
 PSPCHAIN.COM, SHELLOUT.COM, which a step's secondary shell can be started
-through (Step.starters), and the probes of single tests, and the driver
-UMB.SYS) come from the DOS build; every one of them goes onto the drive of
-a session.
+through (Step.starters), and the probes of single tests) come from the DOS
+build; every one of them goes onto the drive of a session.
 """
 
 import os
@@ -115,7 +114,10 @@ class Machine:
     """What differs between the DOS machines a session runs on. The shell is
     named in full: the PATH of a test need not lead to it."""
 
+    # The name of the machine's test layer and label, and its title in
+    # reports.
     name = ""
+    title = ""
     shell = ""
     # The shell line of a step under "command /c", up to the /c.
     secondary_shell = ""
@@ -128,15 +130,26 @@ class Machine:
     defaults: Tuple[bytes, ...] = ()
     # The longest batch line the shell runs; None for no limit met.
     max_line: Optional[int] = None
+    # The bytes of a definition that the shell's `set` shows at most;
+    # None for all.
+    set_width: Optional[int] = None
     # How the console echoes Ctrl-Z when a program reads a line there.
     eof_echo = b""
     # The primary shell lies in upper memory.
     shell_high = False
+    # The shell knows LH, which loads a program into upper memory where
+    # there is some, and leaves the UMB link on after the program.
+    loads_high = True
+    lh_leaves_link_on = True
+    # The primary shell records its own Ctrl-Break and critical error
+    # handlers in its PSP, not those that DOS found when it started.
+    primary_records_own_handlers = False
     # The keys a step can have typed while it runs (Step.typed).
     typed_keys: Tuple[str, ...] = ()
-    # DOS notices Ctrl-C also where a program reads a key without echo and
-    # without the break check (INT 21h 07h), and ends the program there.
-    ctrl_c_ends_key_reads = False
+    # The typed keys that DOS notices also where a program reads a key
+    # without echo and without the break check (INT 21h 07h), and ends the
+    # program there; elsewhere such a key is read as any other.
+    keys_that_end_key_reads: Tuple[str, ...] = ("ctrl-break",)
     # The helpers that dump the shell's block and the screen: those of the
     # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
     envdump = "ENVDUMP"
@@ -148,10 +161,18 @@ class Machine:
     # Lines that follow each dump of an environment block.
     after_dump: Tuple[str, ...] = ()
 
-    def exit_code_lines(self, path: str) -> List[str]:
-        """Batch lines that append the exit code of the program run last to
-        path."""
-        return _exit_code_ladder(path)
+    def exit_code_lines(self, step: int) -> List[str]:
+        """Batch lines that record the exit code of the program run last
+        as the one of step (numbered from 1), for exit_code to read."""
+        return _exit_code_ladder(f"R{step}.TXT")
+
+    def exit_code(self, drive: str, step: int) -> int:
+        """The exit code that the lines of exit_code_lines recorded for
+        step in the folder drive."""
+        code = read_left(os.path.join(drive, f"R{step}.TXT")).split()
+        if len(code) != 1:
+            raise SessionError(f"step {step}: no exit code recorded")
+        return int(code[0])
 
     def check(self) -> None:
         """Raises SessionError when the machine cannot run here."""
@@ -183,9 +204,10 @@ def definitions(block: bytes) -> List[bytes]:
     return found
 
 
-def listing(block: bytes) -> bytes:
-    """What `set` shows for a block: each definition and CR LF."""
-    return b"".join(d + b"\r\n" for d in definitions(block))
+def listing(block: bytes, width: Optional[int] = None) -> bytes:
+    """What `set` shows for a block: each definition and CR LF, cut to
+    width bytes where the shell's `set` cuts them (Machine.set_width)."""
+    return b"".join(d[:width] + b"\r\n" for d in definitions(block))
 
 
 def _check_line(text: str) -> None:
@@ -227,7 +249,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     if step.keys is not None:
         lines.append(f"KEYS < K{i}.TXT")
     lines.append(run)
-    lines += machine.exit_code_lines(f"R{i}.TXT")
+    lines += machine.exit_code_lines(i)
     lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
     lines += [f"set > L{i}.TXT"]
     if walk_arena:
@@ -287,13 +309,10 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
             raise SessionError(f"step {i}: ENVDUMP found no environment block ({name})")
         return data
 
-    code = read(f"R{i}.TXT").split()
-    if len(code) != 1:
-        raise SessionError(f"step {i}: no exit code recorded")
     outcome = Outcome(
         stdout=read(f"O{i}.TXT") if step.keys is None else None,
         screen=read(f"S{i}.TXT").split(b"\r\n")[:-1],
-        exit_code=int(code[0]),
+        exit_code=machine.exit_code(work, i),
         env_before=read(f"B{i}.ENV"),
         env_after=read(f"A{i}.ENV"),
         listing_after=read(f"L{i}.TXT"))
@@ -312,9 +331,8 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
 
 
 def helper_programs(helpers: str) -> List[str]:
-    """The .COM and .SYS files of the helpers folder: every helper the build
-    made."""
-    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith((".COM", ".SYS")))
+    """The .COM files of the helpers folder: every helper the build made."""
+    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith(".COM"))
     if not names:
         raise SessionError(f"no helper programs in {helpers}: build the DOS programs first")
     return names

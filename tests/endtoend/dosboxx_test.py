@@ -2,8 +2,8 @@
 events of the emulator, instead of queued in the BIOS keyboard buffer.
 The groups run on DOSBox-X alone.
 
-    dosboxx_test.py --list
-    dosboxx_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    dosboxx_test.py --list|--not-run [--machine NAME]
+    dosboxx_test.py --machine dosboxx --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import functools
@@ -22,6 +22,7 @@ class EventCase(ArenaCase):
     """A session whose keys DOSBox-X types as its EVENTS say."""
 
     MACHINES = ["dosboxx"]
+    WHERE = "only on DOSBox-X, whose key events it types"
     EVENTS = []
 
     @classmethod

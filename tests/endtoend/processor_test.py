@@ -5,8 +5,8 @@ as ever, the arena walked whole after each run. One session per processor, each 
 steps: from the primary shell (qorin's append, the run that hung such a
 machine, and a Kalvex edit) and under "command /c" (-root).
 
-    processor_test.py --list
-    processor_test.py --dosboxx PACKAGE [--node node] --programs ... --helpers ... GROUP
+    processor_test.py --list|--not-run [--machine NAME]
+    processor_test.py --machine dosboxx --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import copy
@@ -31,6 +31,7 @@ STEPS = [
 class ProcessorCase(DosCase):
     # The processors older than the 80386: DOSBox-X alone emulates them.
     MACHINES = ["dosboxx"]
+    WHERE = "only on DOSBox-X, which emulates each processor"
     CPUTYPE = ""
     SETUP = [r"PATH=C:\DOS"]
     STEPS = STEPS

@@ -6,8 +6,8 @@ SHELLOUT itself run from a secondary shell. The primary shell's block must
 get the edit, every secondary shell's block stay as it was, and the arena
 be as before.
 
-    shellout_test.py --list [--machine dosbox|freedos|freedoshigh|dosboxx]
-    shellout_test.py --freedos IMAGE --shell-high --programs build/dos --helpers build/dos/helpers GROUP
+    shellout_test.py --list|--not-run [--machine NAME]
+    shellout_test.py --machine NAME --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import os
@@ -28,7 +28,7 @@ class RootFromShellOut(ArenaCase):
     """SHELLOUT hooks both vectors and starts the secondary shell from the
     primary."""
 
-    MACHINES = ["dosbox", "freedos", "freedoshigh", "dosboxx"]
+    MACHINES = None  # every machine
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     STARTERS = (SHELLOUT,)
     # The handlers that SHELLOUT hooks and the shell it starts records.
