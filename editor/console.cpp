@@ -4,9 +4,9 @@
 #include "common/textio.h"
 #include "envaccess/envblock.h"
 #include "platform/dosplatform.h"
-#include "texts/kalvexprogram.h"
+#include "texts/kalvex.h"
 
-namespace text = texts::kalvexprogram;
+namespace text = texts::kalvex;
 
 namespace {
 
@@ -47,4 +47,4 @@ void listEntries(const char* first)
 void showBanner() { writeError(text::kBanner); }
 
 // The text ends with an empty line: line output adds its line feed.
-void showHelp() { writeLine(text::kHelpLine); }
+void showHelp() { writeLine(text::kHelpWithoutLastLineFeed); }

@@ -6,9 +6,9 @@
 #include "editor/command.h"
 #include "editor/console.h"
 #include "envaccess/envblock.h"
-#include "texts/kalvexprogram.h"
+#include "texts/kalvex.h"
 
-namespace text = texts::kalvexprogram;
+namespace text = texts::kalvex;
 
 namespace {
 
@@ -40,7 +40,7 @@ void reportUnknownOption(const char* a)
 CommandResult readCommands(EnvBlock* block)
 {
     if (talkingToConsole())
-        writeLine(text::kHintLine);
+        writeLine(text::kHintWithoutLastLineFeed);
     LineReader reader;
     char line[kLineBufferSize];
     for (;;) {

@@ -15,7 +15,7 @@
 #include "fuzz/fuzzarena.h"
 #include "fuzz/listmodel.h"
 #include "fuzz/machine.h"
-#include "fuzz/textmode.h"
+#include "tests/textmode.h"
 
 namespace {
 

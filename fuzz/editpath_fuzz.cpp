@@ -10,9 +10,9 @@
 #include "fuzz/fuzzarena.h"
 #include "fuzz/listmodel.h"
 #include "fuzz/machine.h"
-#include "fuzz/textmode.h"
+#include "tests/textmode.h"
 #include "pathedit/editpath.h"
-#include "texts/qorinprogram.h"
+#include "texts/qorin.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ Outcome edit(ListModel& m, JobMode mode, const std::string& pathname, bool force
     if (mode == JobMode::Delete && o != std::string::npos) {
         value = cut(value, o, pathname.size());
     } else if (adds && o != std::string::npos && !force) {
-        e.out = asWritten(texts::qorinprogram::kAlreadyExistsHead + pathname +
-                          texts::qorinprogram::kAlreadyExistsTail);
+        e.out = asWritten(texts::qorin::kAlreadyExistsHead + pathname +
+                          texts::qorin::kAlreadyExistsTail);
     } else if (adds) {
         if (o != std::string::npos)
             value = cut(value, o, pathname.size());

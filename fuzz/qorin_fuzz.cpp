@@ -12,9 +12,9 @@
 #include "fuzz/fuzzargs.h"
 #include "fuzz/listmodel.h"
 #include "fuzz/machine.h"
-#include "fuzz/textmode.h"
 #include "pathedit/qorin.h"
-#include "texts/qorinprogram.h"
+#include "tests/textmode.h"
+#include "texts/qorin.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int code = qorinMain(args.data(), args.count());
     dos.failAllocationsAfter(-1);
 
-    const std::string version = asWrittenLine(texts::qorinprogram::kVersionLine);
+    const std::string version = asWritten(texts::qorin::kVersion);
     CHECK(dos.out.compare(0, version.size(), version) == 0);
     bool help = args.hadHelpSwitch() || args.count() == 0;
     CHECK(code == 0 || code == 1 || code == 2);

@@ -13,6 +13,7 @@ from sessioncore import TIMEOUT_SECONDS, Machine, SessionError
 
 class Dosbox(Machine):
     name = "dosbox"
+    title = "DOSBox 0.74"
     shell = r"Z:\COMMAND.COM"
     # /E changes nothing in DOSBox: the secondary shell's block is about what
     # its contents need.

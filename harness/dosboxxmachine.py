@@ -85,14 +85,15 @@ class DosboxX(Machine):
     dosv its [dosv] dosv (jp: the Japanese DOS/V screen, code page 932);
     events the KeyEvents of the session, in order. Ctrl+C at Kalvex's
     prompt, typed for real (keys=b"" keeps the run at the console, and the
-    events type once its hint line has appeared):
+    events type once its hint line, read from texts.KALVEX, has appeared):
 
-        machine = DosboxX(events=[KeyEvents("to get help, type '?'",
-                                            typed("A=1\n") + [ctrl("C")])])
+        hint = KALVEX["hint"].screen_lines()[0].decode("ascii")
+        machine = DosboxX(events=[KeyEvents(hint, typed("A=1\n") + [ctrl("C")])])
         run_session([Step("KALVEX.COM", keys=b"")], [], machine, programs, helpers)
     """
 
     name = "dosboxx"
+    title = "DOSBox-X"
     shell = r"Z:\COMMAND.COM"
     # Its COMMAND /C names the primary shell as parent.
     secondary_shell = shell
@@ -121,7 +122,7 @@ class DosboxX(Machine):
     # Batch lines of 4000 characters ran. Exit codes come back through the
     # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
     # not from a program under COMMAND /C, as on DOSBox.
-    ctrl_c_ends_key_reads = True
+    keys_that_end_key_reads = ("ctrl-c", "ctrl-break")
     # Typed as key events; the keyboard's Ctrl-Break is Ctrl with Pause.
     KEY_CHORDS = {"ctrl-c": ctrl("c"), "ctrl-break": (LEFT_CTRL, PAUSE)}
     typed_keys = tuple(KEY_CHORDS)
@@ -286,7 +287,8 @@ class DosboxXPc98(DosboxX):
     type the same characters as in the IBM PC mode: DOSBox-X gives the
     host's keys to the PC-98 keyboard by the characters they type."""
 
-    name = "dosboxx-pc98"
+    name = "pc98"
+    title = "DOSBox-X, PC-98"
     DOSBOX_MACHINE = "machine=pc98\n"
     # Its Sound Blaster is set up as on a PC-98.
     defaults = DosboxX.defaults[:-1] + (b"BLASTER=Ad2 I5 D3 H3 T6",)
@@ -301,7 +303,11 @@ class DosboxXPc98(DosboxX):
     console_rows = PC98_ROWS - 1
     # Unlike the IBM PC mode's, its DOS takes a Ctrl-C for a plain key where
     # a program reads one without the break check (INT 21h 07h).
-    ctrl_c_ends_key_reads = False
+    keys_that_end_key_reads = ()
+    # Ctrl with Pause ends nothing there (nor Pause alone): Ctrl-C is the one
+    # break key it types.
+    KEY_CHORDS = {"ctrl-c": ctrl("c")}
+    typed_keys = tuple(KEY_CHORDS)
 
     def screen_rows(self, dump):
         return pc98_screen_rows(dump, self.console_rows)

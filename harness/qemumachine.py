@@ -1,15 +1,14 @@
-"""DOS kernels booted from a floppy image in QEMU (QemuKernel): FreeDOS,
-with the primary shell low (FreeDos) or in upper memory (FreeDosHigh).
-Keys typed while a step runs go in through QEMU's monitor, its QMP
-socket, which also reads the text screen: each key once the screen shows
-what it waits for.
+"""DOS kernels booted from a floppy image in QEMU (QemuKernel), the images
+and drivers from harness/images. Keys typed while a step runs go in
+through QEMU's monitor, its QMP socket, which also reads the text screen:
+each key once the screen shows what it waits for.
 
-Another kernel image is a subclass of QemuKernel, or of FreeDos for
-another FreeDOS: its name, its shell and the block the shell starts with,
-its CONFIG.SYS (config_sys), the lines that record an exit code where the
-shell knows more than "if errorlevel" (exit_code_lines), and the keys that
-answer its shell when a typed key ends a program of a batch
-(batch_goes_on).
+Each kernel image is a subclass of QemuKernel in a module of its own
+(freedosmachines, msdosmachine): its name, its image and the drivers that
+go onto it, its shell and the block the shell starts with, its CONFIG.SYS
+(config_sys), the lines that record an exit code where the shell knows
+more than "if errorlevel" (exit_code_lines), and the keys that answer its
+shell when a typed key ends a program of a batch (batch_goes_on).
 """
 
 import json
@@ -19,12 +18,15 @@ import socket
 import subprocess
 import tempfile
 import time
-from typing import List, Tuple
+from typing import List, Optional, Tuple
 
-from sessioncore import TIMEOUT_SECONDS, KeyAt, Machine, SessionError, batch_bytes, read_left
+from sessioncore import TIMEOUT_SECONDS, Machine, SessionError, batch_bytes, read_left
 
 QEXIT = "QEXIT.COM"
 SCREEN = "SCREEN.COM"
+# The boot floppies and drivers, each with its origin, licence and SHA-256
+# in the folder's README.md.
+IMAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
 
 
 class QemuKernel(Machine):
@@ -34,10 +36,15 @@ class QemuKernel(Machine):
     keeps the screen of the boot in boot_screen, and QEXIT.COM, its last
     line, ends QEMU."""
 
-    # The kernel as messages name it, and the copy of its image that a
-    # session boots (kept with the drive under DOSSESSION_KEEP).
+    # The kernel as messages name it, its boot floppy in IMAGES, and the
+    # copy of the image that a session boots (kept with the drive under
+    # DOSSESSION_KEEP).
     kernel = ""
+    image_file = ""
     image_copy = ""
+    # Files of IMAGES that go onto the image's root beside the session's
+    # own (drivers that CONFIG.SYS loads).
+    drivers: Tuple[str, ...] = ()
     # QEMU's exit code after QEXIT.COM wrote 0 to the debug exit port.
     QEXIT_CODE = 1
     # Typed through QEMU's monitor; the keyboard's Ctrl-Break is Ctrl with
@@ -45,8 +52,9 @@ class QemuKernel(Machine):
     QEMU_KEYS = {"ctrl-c": "ctrl-c", "ctrl-break": "ctrl-pause", "n": "n"}
     typed_keys = tuple(QEMU_KEYS)
 
-    def __init__(self, image: str, qemu: str = "qemu-system-i386", qemu_machine: str = "pc"):
-        self.image = image
+    def __init__(self, qemu: str = "qemu-system-i386", qemu_machine: str = "pc",
+                 image: Optional[str] = None):
+        self.image = image or os.path.join(IMAGES, self.image_file)
         # Helpers that CONFIG.SYS loads with INSTALL=, before the shell.
         self.installs: Tuple[str, ...] = ()
         self.qemu = qemu
@@ -56,6 +64,9 @@ class QemuKernel(Machine):
     def check(self) -> None:
         if not os.path.isfile(self.image):
             raise SessionError(f"no {self.kernel} image at {self.image}")
+        for driver in self.drivers:
+            if not os.path.isfile(os.path.join(IMAGES, driver)):
+                raise SessionError(f"no {driver} in {IMAGES}")
         for tool, package in ((self.qemu, "qemu-system-x86"), ("mcopy", "mtools")):
             if not shutil.which(tool):
                 raise SessionError(f"{tool} not found: install it (apt-get install {package})")
@@ -84,7 +95,8 @@ class QemuKernel(Machine):
                            stderr=subprocess.PIPE)
 
         # -s: the folders of the drive too, with everything in them.
-        mcopy("-s", *[os.path.join(drive, name) for name in sorted(os.listdir(drive))], "::")
+        mcopy("-s", *[os.path.join(drive, name) for name in sorted(os.listdir(drive))],
+              *[os.path.join(IMAGES, name) for name in self.drivers], "::")
         try:
             done = _qemu(
                 [self.qemu, "-M", self.qemu_machine,
@@ -95,65 +107,11 @@ class QemuKernel(Machine):
         except subprocess.TimeoutExpired:
             raise SessionError(f"{self.kernel} did not finish within {TIMEOUT_SECONDS} s "
                                "(a program waiting for a key, or the batch ended early?)")
-        mcopy("-n", "::*", drive)
+        mcopy("-s", "-n", "::*", drive)
         if done.returncode != self.QEXIT_CODE:
             raise SessionError(f"QEMU ended with exit code {done.returncode}, not by QEXIT: "
                                + done.stderr.decode(errors="replace").strip())
         self.boot_screen = read_left(os.path.join(drive, "BOOT.TXT")).split(b"\r\n")[:-1]
-
-
-class FreeDos(QemuKernel):
-    """FreeDOS with FreeCOM as its shell, the primary shell low."""
-
-    name = "freedos"
-    kernel = "FreeDOS"
-    image_copy = "freedos.img"
-    shell = r"A:\COMMAND.COM"
-    # FreeCOM gives a secondary shell its contents and about 256 bytes more,
-    # more room than a command tail of 126 bytes can fill; /E:128 makes it
-    # small, as DOSBox's is.
-    secondary_shell = shell + " /E:128"
-    primary_bytes = 512
-    defaults = (b"PATH=.", b"COMSPEC=A:\\COMMAND.COM")
-    # A longer line ends the batch with "too long" and leaves the shell at
-    # its prompt.
-    max_line = 254
-    eof_echo = b"^Z"
-
-    def batch_goes_on(self, batch):
-        # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
-        question = f"Terminate batch file 'A:\\{batch}' (Yes/No/All) ? ".encode("ascii")
-        return (KeyAt((question,), "n"),)
-
-    def exit_code_lines(self, path):
-        # FreeCOM knows %ERRORLEVEL%; its ladder of "if errorlevel" lines
-        # gives the same codes but takes 2 s a run.
-        return [f"echo %errorlevel% >> {path}"]
-
-    def config_sys(self, primary_bytes: int) -> bytes:
-        # The image's own CONFIG.SYS, with the primary shell's block as large
-        # as the session needs.
-        return ("SWITCHES=/N\r\nDOS=HIGH\r\nFILES=20\r\nBUFFERS=20\r\n" + self._installs()
-                + f"SHELL={self.shell} /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
-
-
-class FreeDosHigh(FreeDos):
-    """FreeDOS with the primary shell in upper memory, as FreeDOS installs
-    itself: UMB.SYS gives the kernel QEMU's free upper memory for DOS=UMB,
-    and SHELLHIGH= loads the shell there."""
-
-    name = "freedoshigh"
-    shell_high = True
-    DRIVER = "UMB.SYS"
-
-    def config_sys(self, primary_bytes):
-        # DOS=HIGH,UMB as the installer writes it. UMB.SYS refuses the HMA,
-        # so the kernel stays low and says "Can't reserve HMA area" at boot,
-        # before the batch clears the screen. FreeCOM 0.82pl3 loaded with
-        # SHELLHIGH= wants its own folder before the switches.
-        return (f"SWITCHES=/N\r\nDEVICE=A:\\{self.DRIVER}\r\nDOS=HIGH,UMB\r\n"
-                "FILES=20\r\nBUFFERS=20\r\n" + self._installs()
-                + f"SHELLHIGH={self.shell} A:\\ /E:{primary_bytes} /MSG /P\r\n").encode("ascii")
 
 
 class _Monitor:

@@ -14,15 +14,16 @@ each key goes in once the text screen shows what it waits for.
 The helper programs (built from harness/helpers/, one .COM per source:
 KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
 arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
-KEYS98.COM and SCREEN98.COM for its PC-98 mode, PSPCHAIN.COM and the
-probes of single tests, and the driver UMB.SYS) come
-from the DOS build; every one of them goes onto the drive of a session.
+KEYS98.COM and SCREEN98.COM for its PC-98 mode, PSPCHAIN.COM, SHELLOUT.COM,
+which a step's secondary shell can be started through (Step.starters), and
+the probes of single tests) come from the DOS build; every one of them goes
+onto the drive of a session.
 """
 
 import os
 import shutil
 import tempfile
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
@@ -67,6 +68,12 @@ class Step:
     # Loaded with LH: the program, or for a secondary step the secondary
     # shell (the program then runs in it as it is).
     high: bool = False
+    # For a secondary step, how its shells start, the outermost first, each
+    # from the shell before it: "" with "command /c", a program's line
+    # ("SHELLOUT.COM /24") with that program, given "command /c ..." as its
+    # command line. Each shell but the last dumps its block around the next
+    # one (Outcome.between_before, between_after). () is ("",).
+    starters: Tuple[str, ...] = ()
     # Keys typed for real while the program runs, each when the screen
     # shows what it waits for; only on a machine that can (typed_keys).
     typed: Tuple[KeyAt, ...] = ()
@@ -88,6 +95,10 @@ class Outcome:
     primary_before: Optional[bytes] = None
     primary_after: Optional[bytes] = None
     primary_listing: Optional[bytes] = None
+    # The blocks of the secondary shells between the primary and the step's
+    # own, outermost first, before and after the shells inside them ran.
+    between_before: List[bytes] = field(default_factory=list)
+    between_after: List[bytes] = field(default_factory=list)
     # In a session that walks the arena: `mem` and ARENA.COM in the shell
     # that ran the step, right before and right after the run.
     mem_before: Optional[bytes] = None
@@ -104,7 +115,10 @@ class Machine:
     """What differs between the DOS machines a session runs on. The shell is
     named in full: the PATH of a test need not lead to it."""
 
+    # The name of the machine's test layer and label, and its title in
+    # reports.
     name = ""
+    title = ""
     shell = ""
     # The shell line of a step under "command /c", up to the /c.
     secondary_shell = ""
@@ -117,15 +131,26 @@ class Machine:
     defaults: Tuple[bytes, ...] = ()
     # The longest batch line the shell runs; None for no limit met.
     max_line: Optional[int] = None
+    # The bytes of a definition that the shell's `set` shows at most;
+    # None for all.
+    set_width: Optional[int] = None
     # How the console echoes Ctrl-Z when a program reads a line there.
     eof_echo = b""
     # The primary shell lies in upper memory.
     shell_high = False
+    # The shell knows LH, which loads a program into upper memory where
+    # there is some, and leaves the UMB link on after the program.
+    loads_high = True
+    lh_leaves_link_on = True
+    # The primary shell records its own Ctrl-Break and critical error
+    # handlers in its PSP, not those that DOS found when it started.
+    primary_records_own_handlers = False
     # The keys a step can have typed while it runs (Step.typed).
     typed_keys: Tuple[str, ...] = ()
-    # DOS notices Ctrl-C also where a program reads a key without echo and
-    # without the break check (INT 21h 07h), and ends the program there.
-    ctrl_c_ends_key_reads = False
+    # The typed keys that DOS notices also where a program reads a key
+    # without echo and without the break check (INT 21h 07h), and ends the
+    # program there; elsewhere such a key is read as any other.
+    keys_that_end_key_reads: Tuple[str, ...] = ("ctrl-break",)
     # The helpers that dump the shell's block and the screen: those of the
     # runtime, which need an 80386; ENVDUMP8 and SCREEN8 are 8086 code.
     envdump = "ENVDUMP"
@@ -141,10 +166,18 @@ class Machine:
     # Lines that follow each dump of an environment block.
     after_dump: Tuple[str, ...] = ()
 
-    def exit_code_lines(self, path: str) -> List[str]:
-        """Batch lines that append the exit code of the program run last to
-        path."""
-        return _exit_code_ladder(path)
+    def exit_code_lines(self, step: int) -> List[str]:
+        """Batch lines that record the exit code of the program run last
+        as the one of step (numbered from 1), for exit_code to read."""
+        return _exit_code_ladder(f"R{step}.TXT")
+
+    def exit_code(self, drive: str, step: int) -> int:
+        """The exit code that the lines of exit_code_lines recorded for
+        step in the folder drive."""
+        code = read_left(os.path.join(drive, f"R{step}.TXT")).split()
+        if len(code) != 1:
+            raise SessionError(f"step {step}: no exit code recorded")
+        return int(code[0])
 
     def check(self) -> None:
         """Raises SessionError when the machine cannot run here."""
@@ -181,9 +214,10 @@ def definitions(block: bytes) -> List[bytes]:
     return found
 
 
-def listing(block: bytes) -> bytes:
-    """What `set` shows for a block: each definition and CR LF."""
-    return b"".join(d + b"\r\n" for d in definitions(block))
+def listing(block: bytes, width: Optional[int] = None) -> bytes:
+    """What `set` shows for a block: each definition and CR LF, cut to
+    width bytes where the shell's `set` cuts them (Machine.set_width)."""
+    return b"".join(d[:width] + b"\r\n" for d in definitions(block))
 
 
 def _check_line(text: str) -> None:
@@ -225,7 +259,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     if step.keys is not None:
         lines.append(f"{machine.keys} < K{i}.TXT")
     lines.append(run)
-    lines += machine.exit_code_lines(f"R{i}.TXT")
+    lines += machine.exit_code_lines(i)
     lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
     lines += [f"set > L{i}.TXT"]
     if walk_arena:
@@ -244,6 +278,25 @@ def _walk_lines(machine: Machine, mem: str, arena: str, i: int) -> List[str]:
     has one, and the helper, which lists every block."""
     lines = [f"{machine.mem} > {mem}{i}.TXT"] if machine.mem else []
     return lines + [f"{ARENA} > {arena}{i}.TXT"]
+
+
+def _starting_line(drive: str, i: int, step: Step, machine: Machine) -> str:
+    """The line that starts the outermost secondary shell of step i. Each
+    shell between runs U<i>_<level>.BAT, written onto the drive here, which
+    starts the next; the last runs T<i>.BAT."""
+    starters = step.starters or ("",)
+    for level, starter in enumerate(starters):
+        _check_line(starter)
+        inner = f"U{i}_{level + 1}.BAT" if level + 1 < len(starters) else f"T{i}.BAT"
+        line = " ".join(filter(None, [starter, machine.secondary_shell, "/c", inner]))
+        _check_length(line, machine)
+        if level == 0:
+            first = ("LH " if step.high else "") + line
+        else:
+            with open(os.path.join(drive, f"U{i}_{level}.BAT"), "wb") as f:
+                f.write(batch_bytes(_dump_lines(machine, f"G{i}_{level}.ENV") + [line]
+                                    + _dump_lines(machine, f"H{i}_{level}.ENV")))
+    return first
 
 
 def batch_bytes(lines: List[str]) -> bytes:
@@ -266,13 +319,10 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
             raise SessionError(f"step {i}: ENVDUMP found no environment block ({name})")
         return data
 
-    code = read(f"R{i}.TXT").split()
-    if len(code) != 1:
-        raise SessionError(f"step {i}: no exit code recorded")
     outcome = Outcome(
         stdout=read(f"O{i}.TXT") if step.keys is None else None,
         screen=machine.screen_rows(read(f"S{i}.TXT")),
-        exit_code=int(code[0]),
+        exit_code=machine.exit_code(work, i),
         env_before=read(f"B{i}.ENV"),
         env_after=read(f"A{i}.ENV"),
         listing_after=read(f"L{i}.TXT"))
@@ -280,6 +330,9 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
         outcome.primary_before = read(f"P{i}.ENV")
         outcome.primary_after = read(f"Q{i}.ENV")
         outcome.primary_listing = read(f"M{i}.TXT")
+        for level in range(1, len(step.starters)):
+            outcome.between_before.append(read(f"G{i}_{level}.ENV"))
+            outcome.between_after.append(read(f"H{i}_{level}.ENV"))
     if walk_arena:
         if machine.mem:
             outcome.mem_before, outcome.mem_after = read(f"X{i}.TXT"), read(f"Y{i}.TXT")
@@ -288,9 +341,8 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
 
 
 def helper_programs(helpers: str) -> List[str]:
-    """The .COM and .SYS files of the helpers folder: every helper the build
-    made."""
-    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith((".COM", ".SYS")))
+    """The .COM files of the helpers folder: every helper the build made."""
+    names = sorted(n for n in os.listdir(helpers) if n.upper().endswith(".COM"))
     if not names:
         raise SessionError(f"no helper programs in {helpers}: build the DOS programs first")
     return names
@@ -351,9 +403,8 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
                 with open(os.path.join(drive, f"T{i}.BAT"), "wb") as f:
                     f.write(batch_bytes(list(machine.secondary_setup)
                                    + _step_lines(i, step, walk_arena, machine)))
-                shell = ("LH " if step.high else "") + machine.secondary_shell
                 main += _dump_lines(machine, f"P{i}.ENV")
-                main += [f"{shell} /c T{i}.BAT"]
+                main.append(_starting_line(drive, i, step, machine))
                 main += _dump_lines(machine, f"Q{i}.ENV") + [f"set > M{i}.TXT"]
             else:
                 main += _step_lines(i, step, walk_arena, machine)

@@ -3,9 +3,9 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "pathedit/elements.h"
-#include "texts/qorinprogram.h"
+#include "texts/qorin.h"
 
-namespace text = texts::qorinprogram;
+namespace text = texts::qorin;
 
 namespace {
 

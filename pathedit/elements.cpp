@@ -3,7 +3,7 @@
 #include "common/bytestrings.h"
 #include "common/textio.h"
 #include "pathedit/sjis.h"
-#include "texts/qorinprogram.h"
+#include "texts/qorin.h"
 
 int16_t findIgnoreCase(const char* text, const char* pattern)
 {
@@ -67,8 +67,8 @@ char* insertFront(char* target, const char* prefix)
 
 void reportExisting(const char* pathname)
 {
-    writeString(texts::qorinprogram::kAlreadyExistsHead);
+    writeString(texts::qorin::kAlreadyExistsHead);
     writeString(pathname);
-    writeString(texts::qorinprogram::kAlreadyExistsTail);
+    writeString(texts::qorin::kAlreadyExistsTail);
 }
 

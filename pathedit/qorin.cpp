@@ -7,9 +7,9 @@
 #include "envaccess/envblock.h"
 #include "pathedit/editpath.h"
 #include "pathedit/sjis.h"
-#include "texts/qorinprogram.h"
+#include "texts/qorin.h"
 
-namespace text = texts::qorinprogram;
+namespace text = texts::qorin;
 
 namespace {
 
@@ -25,7 +25,7 @@ int refuseBlock()
 // A call without arguments: the hint and the parent's PATH, nothing saved.
 int showParentPath()
 {
-    writeLine(text::kHintLine);
+    writeLine(text::kHintWithoutLastLineFeed);
     OpenedEnvBlock block(false);
     if (!block)
         return refuseBlock();
@@ -37,7 +37,7 @@ int showParentPath()
 
 int qorinMain(char** args, uint16_t count)
 {
-    writeLine(text::kVersionLine);
+    writeLine(text::kVersionWithoutLastLineFeed);
     if (count == 0)
         return showParentPath();
 
@@ -48,7 +48,7 @@ int qorinMain(char** args, uint16_t count)
         if (!isSwitch(arg))
             continue;
         if (isHelpSwitch(arg)) {
-            writeLine(text::kHelpLine);
+            writeLine(text::kHelpWithoutLastLineFeed);
             return kExitUsage;
         }
         // Case counts here, unlike for the job modes.

@@ -185,6 +185,52 @@ Layout freedos2040ShellHighShellOutFromLhSecondary()
     return l;
 }
 
+// Another shell as primary on FreeDOS 2040, 4DOS 7.50 (measured): every
+// one of its shells names itself as its parent; the first block a shell
+// owns is a stale copy of the environment it was given (6 paragraphs), in
+// front of its PSP block, and its real environment is the one PSP:2Ch
+// names; the primary's handlers lie in its own block, a secondary's in the
+// block of the shell that started it. Segments and offsets assumed.
+Layout freedos2040AnotherShell()
+{
+    Layout l;
+    l.name = "FreeDOS 2040, another shell";
+    l.firstMcb = 0x0270;
+    l.blocks = {{0x0270, M, kSystem, 0x0D77},
+                {0x0FE8, M, 0x0FF0, 0x0006},  // the stale copy
+                {0x0FEF, M, 0x0FF0, 0x0300},
+                {0x12F0, M, 0x0FF0, 0x0044}};
+    l.rootPsp = 0x0FF0;
+    l.rootEnv = 0x12F1;
+    l.rootParagraphs = 0x0044;
+    l.rootHandlers = {{0x1000, 0x0100}, {0x1000, 0x0120}};
+    l.loadAt = 0x1335;
+    l.top = 0xA000;
+    l.upperMcb = kNoUpperMemory;
+    l.shellParagraphs = 0x0300;
+    l.shellEnvParagraphs = 0x0020;
+    l.shellNamesItself = true;
+    l.shellHandlers = l.rootHandlers;
+    return l;
+}
+
+// The same shell with its environment in upper memory, the UMB link off.
+Layout freedos2040AnotherShellEnvironmentHigh()
+{
+    Layout l = freedos2040AnotherShell();
+    l.name = "FreeDOS 2040, another shell, its environment in upper memory";
+    l.blocks.pop_back();
+    l.blocks.insert(l.blocks.end(), {{0x9FBF, M, kSystem, 0x2D48},
+                                     {0xCD08, M, kFree, 0x1AB2},
+                                     {0xE7BB, M, 0x0FF0, 0x0044},
+                                     {0xE800, Z, kFree, 0x07FF}});
+    l.rootEnv = 0xE7BC;
+    l.loadAt = 0x12F0;
+    l.top = 0x9FBF;
+    l.upperMcb = 0x9FBF;
+    return l;
+}
+
 Layout freedos2046()
 {
     Layout l;
@@ -294,6 +340,8 @@ std::vector<Layout> layouts()
                          "FreeDOS 2040, shell in upper memory, a program hooked INT 24h alone starts the shell",
                          ShellOut::ErrorHooked),
             freedos2040ShellHighShellOutFromLhSecondary(),
+            freedos2040AnotherShell(),
+            freedos2040AnotherShellEnvironmentHigh(),
             freedos2046(),
             freedos2046ShellHigh(),
             withShellOut(freedos2046ShellHigh(), "FreeDOS 2046, shell in upper memory, a program starts the shell",

@@ -23,6 +23,13 @@ const Segment kListOfListsSegment = 0x0070;
 const uint16_t kListOfListsOffset = 0x0026;
 const uint16_t kUpperArenaAt = 0x66;
 
+// The INT 21h functions behind the platform calls, AH << 8 | AL.
+const uint16_t kGetListOfLists = 0x5200;
+const uint16_t kGetDeviceInfo = 0x4400;
+const uint16_t kReadKeyNoEcho = 0x0700;
+const uint16_t kReadHandle = 0x3F00;
+const uint16_t kWriteHandle = 0x4000;
+
 bool inside(const MemoryAccess& a, uint32_t start, uint32_t n)
 {
     return a.address >= start && a.address + a.length <= start + n;
@@ -230,15 +237,21 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
         byteAt(segment, i) = from[i];
 }
 
-Segment SimDos::firstArenaSegment() { return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2)); }
+Segment SimDos::firstArenaSegment()
+{
+    dosCalls.push_back(kGetListOfLists);
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2));
+}
 
 Segment SimDos::upperArenaSegment()
 {
+    dosCalls.push_back(kGetListOfLists);
     return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt));
 }
 
 bool SimDos::isConsole(int handle)
 {
+    dosCalls.push_back(kGetDeviceInfo);
     if (handle < 0 || handle >= 3)
         return false;
     ++consoleQueries_[handle];
@@ -247,6 +260,7 @@ bool SimDos::isConsole(int handle)
 
 char SimDos::readKeyNoEcho()
 {
+    dosCalls.push_back(kReadKeyNoEcho);
     ++keyWaits_;
     if (keys_.empty()) {
         ++keysMissing_;  // a real console would wait here
@@ -259,6 +273,7 @@ char SimDos::readKeyNoEcho()
 
 uint16_t SimDos::readStdin(void* buffer, uint16_t n)
 {
+    dosCalls.push_back(kReadHandle);
     size_t left = input_.size() - inputPos_;
     size_t take = left < n ? left : n;
     if (take > readLimit_)
@@ -270,6 +285,7 @@ uint16_t SimDos::readStdin(void* buffer, uint16_t n)
 
 void SimDos::writeHandle(int handle, const void* bytes, uint16_t n)
 {
+    dosCalls.push_back(kWriteHandle);
     const char* p = static_cast<const char*>(bytes);
     if (handle == kStdOut)
         out.append(p, n);

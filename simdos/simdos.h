@@ -92,7 +92,11 @@ public:
     std::string err;  // error stream, raw bytes
     std::vector<MemoryAccess> writes;
     std::vector<MemoryAccess> reads;
-    void clearLog() { writes.clear(); reads.clear(); }
+    // The DOS functions asked for, in order: INT 21h AH << 8 | AL (5200h
+    // for each read of the list of lists, 4400h, 0700h, 3F00h, 4000h).
+    // None of those the platform offers changes the state of DOS.
+    std::vector<uint16_t> dosCalls;
+    void clearLog() { writes.clear(); reads.clear(); dosCalls.clear(); }
     // True when every logged write lies inside [segment:0, segment:0 + n).
     bool wroteOnlyInside(Segment segment, uint32_t n) const;
     // True when every logged read lies inside one of the given ranges.

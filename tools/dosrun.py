@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Runs one command line of KALVEX.COM or QORIN.COM on a DOS machine (a
-headless DOSBox, FreeDOS in QEMU or DOSBox-X under Node, also in its NEC
-PC-98 mode) against a starting environment, prints its output, the shell's
-environment before and after, and ends with the program's own exit code.
+"""Runs one command line of KALVEX.COM or QORIN.COM on a DOS machine (any
+layer of the end-to-end tests: DOSBox, a DOS kernel booted in QEMU,
+DOSBox-X under Node) against a starting environment, prints its output,
+the shell's environment before and after, and ends with the program's own
+exit code.
 
 Options come before the program's name, kalvex or qorin; everything after it
 is the program's command line. Without --secondary the program runs from the
 primary shell, whose environment it edits by default; with --secondary it
 runs under "command /c", so its parent is a secondary shell and -root
 reaches the primary one. --keys are queued in the BIOS keyboard buffer,
-except on DOSBox-X, which types them for real (Ctrl-C included) once
-Kalvex has shown its hint line. Japanese texts are shown decoded, with
-their English meaning beside them. tools/dosrun.sh builds the programs
-first and then runs this.
+except on DOSBox-X (dosboxx, and pc98, its PC-98 mode), which types them
+for real (Ctrl-C included) once Kalvex has shown its hint line. Japanese
+texts are shown decoded, with their English meaning beside them.
+tools/dosrun.sh builds the programs first and then runs this.
 
 Exit code: the program's own; 125 when the run could not be made (a usage
 error, a missing input file, keys that cannot end, a failed build or
@@ -27,15 +28,12 @@ from typing import Dict, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import (MAX_KEYS, Dosbox, DosboxX, DosboxXPc98, FreeDos, FreeDosHigh,  # noqa: E402
-                        KeyEvents, SessionError, Step, definitions, run_session, typed)
+from dossession import (MAX_KEYS, DosboxX, KeyEvents, QemuKernel, SessionError,  # noqa: E402
+                        Step, definitions, run_session, typed)
+from machines import LAYERS, NAMES, Tools, machine as make_machine  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
 PROGRAM_FILES = {"kalvex": "KALVEX.COM", "qorin": "QORIN.COM"}
-MACHINES = ("dosbox", "dosboxx", "pc98", "freedos", "freedoshigh")
-# The boot floppy the FreeDOS tests use.
-FREEDOS_IMAGE = os.path.normpath(os.path.join(ROOT, "..", "shared", "dos-images",
-                                              "freedos-boot-1440k.img"))
 # dosrun.sh sets these: the name to show in messages, and whether to build
 # the programs once the command line has been checked.
 PROG = os.environ.get("DOSRUN_PROG", "dosrun.py")
@@ -179,16 +177,15 @@ def main() -> int:
                              "included")
     parser.add_argument("--build", default=default_build(), metavar="DIR",
                         help="the build folder (default: $BUILD_DIR, else build)")
-    parser.add_argument("--machine", choices=MACHINES, default="dosbox",
-                        help="the DOS machine: DOSBox 0.74 (dosbox, the default), DOSBox-X "
-                             "under Node (dosboxx; pc98: its NEC PC-98 mode), FreeDOS booted "
-                             "in QEMU (freedos), or "
-                             "FreeDOS with the primary shell in upper memory (freedoshigh)")
+    parser.add_argument("--machine", choices=NAMES, default="dosbox", metavar="NAME",
+                        help="the DOS machine, one of the tests' layers: "
+                             + ", ".join(f"{m.title} ({m.name})" for m in LAYERS)
+                             + "; dosbox is the default")
     parser.add_argument("--dosbox", default="dosbox", metavar="PATH",
                         help="the DOSBox program (default: dosbox)")
-    parser.add_argument("--image", default=FREEDOS_IMAGE, metavar="IMAGE",
-                        help="the FreeDOS boot floppy for --machine freedos and freedoshigh "
-                             "(default: ../shared/dos-images/freedos-boot-1440k.img)")
+    parser.add_argument("--image", metavar="IMAGE",
+                        help="another boot floppy of the kernel of a machine in QEMU "
+                             "(default: its image in harness/images)")
     parser.add_argument("program", choices=sorted(PROGRAM_FILES), metavar="kalvex|qorin",
                         help="the program to run")
     parser.add_argument("arguments", nargs=argparse.REMAINDER, metavar="ARGUMENT",
@@ -199,9 +196,11 @@ def main() -> int:
     for definition in args.set:
         if "=" not in definition:
             return fail(f"-s {definition}: a definition is NAME=value (NAME= removes one)")
-    machine = {"dosbox": lambda: Dosbox(args.dosbox), "dosboxx": DosboxX, "pc98": DosboxXPc98,
-               "freedos": lambda: FreeDos(args.image),
-               "freedoshigh": lambda: FreeDosHigh(args.image)}[args.machine]()
+    machine = make_machine(args.machine, Tools(dosbox=args.dosbox))
+    if args.image:
+        if not isinstance(machine, QemuKernel):
+            return fail(f"--image: --machine {args.machine} boots no image")
+        machine.image = args.image
     try:
         machine.check()
     except SessionError as e:

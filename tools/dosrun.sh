@@ -1,12 +1,12 @@
 #!/bin/bash
 # Runs one command line of either program on a DOS machine (a headless
-# DOSBox by default, DOSBox-X under Node, also in its NEC PC-98 mode, or
-# FreeDOS in QEMU) against a starting environment; prints its output and
-# the environment before and after, and exits with the program's own exit
-# code. Builds the programs first, into $BUILD_DIR (default build), once the
-# command line is checked.
+# DOSBox by default, or any other machine layer of the tests: a DOS kernel
+# in QEMU, DOSBox-X under Node) against a starting environment; prints its
+# output and the environment before and after, and exits with the
+# program's own exit code. Builds the programs first, into $BUILD_DIR
+# (default build), once the command line is checked.
 #
-#   tools/dosrun.sh [--machine dosbox|dosboxx|pc98|freedos|freedoshigh] [-s NAME=value]... [--secondary]
+#   tools/dosrun.sh [--machine NAME] [-s NAME=value]... [--secondary]
 #                   [--input FILE | --keys TEXT] kalvex|qorin [ARGUMENT]...
 # Example:
 #   tools/dosrun.sh -s 'PATH=C:\DOS;C:\BIN' qorin -d 'c:\bin' -a 'c:\util'

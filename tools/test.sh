@@ -1,20 +1,37 @@
 #!/bin/bash
 # Sets up the machine, builds everything and runs every test: the host tests,
-# the tests of the real programs in DOSBox, on FreeDOS in QEMU (with the
-# primary shell low, and in upper memory) and on DOSBox-X under Node (in its
-# IBM PC and its NEC PC-98 mode), the
-# host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the tests of the real programs on every machine layer of harness/machines.py
+# (DOSBox, the DOS kernels booted in QEMU, DOSBox-X under Node), the host
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # short fuzz runs. Ends with a summary of each part and "N passed, N failed";
-# the exit code is 0 only when nothing failed.
+# the exit code is 0 only when nothing failed. A machine layer whose tests
+# are skipped (its emulator missing) counts as failed.
 #
 # BUILD_DIR (default build) is the build folder; the sanitizer build goes
-# to $BUILD_DIR-asan, the fuzz build to $BUILD_DIR-fuzz.
+# to $BUILD_DIR-asan, the fuzz build to $BUILD_DIR-fuzz. LEAVE_OUT names
+# machine layers not to run, blank-separated (LEAVE_OUT="dosboxx msdos4");
+# the summary names them.
 set -euo pipefail
-usage="usage: tools/test.sh    (env BUILD_DIR: the build folder, default build)"
+usage="usage: tools/test.sh    (env BUILD_DIR: the build folder, default build;
+                      LEAVE_OUT: machine layers not to run, blank-separated)"
 source "$(dirname "$0")/lib/script.sh"
 jobs=$(nproc)
 
 bash tools/setup.sh
+
+# The machine layers in their order, each a ctest label, and their titles.
+names=()
+declare -A titles
+while IFS=$'\t' read -r name title; do
+    names+=("$name")
+    titles[$name]=$title
+done < <(python3 harness/machines.py)
+for name in ${LEAVE_OUT:-}; do
+    if [[ " ${names[*]} " != *" $name "* ]]; then
+        echo "test.sh: LEAVE_OUT names no machine layer: $name (the layers: ${names[*]})" >&2
+        exit 2
+    fi
+done
 
 summary=()
 passed=0
@@ -23,7 +40,7 @@ failed=0
 record() {
     passed=$((passed + $2))
     failed=$((failed + $3))
-    summary+=("$(printf '%-19s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
+    summary+=("$(printf '%-25s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
 }
 
 # Runs ctest in folder $2 with the options after it; records part $1 from
@@ -62,22 +79,88 @@ build() {
     return 1
 }
 
+# Counts the outcomes, in ctest's log $1, of the tests named on standard
+# input: prints how many are named, passed, failed, skipped and missing
+# from the log.
+count_outcomes() {
+    awk -v file="$1" '
+        { mine[$1] = 1; named++ }
+        END {
+            while ((getline row < file) > 0) {
+                if (row !~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /) continue
+                sub(/^.*Test +#[0-9]+: /, "", row)
+                test = row
+                sub(/ .*/, "", test)
+                if (!(test in mine)) continue
+                seen++
+                if (row ~ /\.  *Passed /) passed++
+                else if (row ~ /\*Skipped /) skipped++
+                else failed++
+            }
+            print named + 0, passed + 0, failed + 0, skipped + 0, named - seen
+        }'
+}
+
+# Runs the machine layers of folder $1 named after it in one ctest run, so
+# that their tests share the processors; records each layer from the
+# outcomes of its own tests (those of its label). A skipped test fails its
+# layer: only LEAVE_OUT leaves a layer out.
+run_layers() {
+    local dir=$1
+    shift
+    local log="$dir/ctest-machine-layers.log" name
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure -L "^($(IFS='|'; echo "$*"))\$" \
+        2>&1 | tee "$log" || true
+    for name in "$@"; do
+        local named good bad skipped missing notes=()
+        read -r named good bad skipped missing < <(
+            ctest --test-dir "$dir" -N -L "^$name\$" | sed -n 's/^ *Test *#[0-9]*: //p' |
+                count_outcomes "$log")
+        [ "$named" -gt 0 ] || { notes+=("no tests found"); bad=1; }
+        [ "$skipped" -eq 0 ] || notes+=("$skipped skipped: the machine cannot run here")
+        [ "$missing" -eq 0 ] || notes+=("$missing did not finish")
+        record "${titles[$name]}" "$good" $((bad + skipped + missing)) \
+            "$(printf '%s; ' "${notes[@]}" | sed 's/; $//')"
+    done
+}
+
+# Shows the groups that do not run on the layers named after the file $1
+# (its lines: "LAYER.GROUP: where it runs"), a line per layer and reason.
+show_not_run() {
+    local file=$1
+    shift
+    local name
+    for name in "$@"; do
+        awk -v layer="$name" '
+            index($0, layer ".") == 1 {
+                why = $0; sub(/^[^:]*: /, "", why)
+                group = $0; sub(/:.*/, "", group); sub(/^[^.]*\./, "", group)
+                if (why in groups) groups[why] = groups[why] ", " group
+                else { order[++n] = why; groups[why] = group }
+            }
+            END { for (i = 1; i <= n; i++) print "  " layer ": " groups[order[i]] ": " order[i] }' \
+            "$file"
+    done
+}
+
 echo "== build: host tests, KALVEX.COM and QORIN.COM"
 if build "$BUILD_DIR"; then
     echo "== host tests"
     # Labels are regular expressions to ctest: dosbox alone also matches
     # dosboxx.
-    run_ctest "host tests" "$BUILD_DIR" -LE '^(dosbox|dosboxx|pc98|freedos|freedoshigh)$'
-    echo "== DOSBox tests"
-    run_ctest "DOSBox tests" "$BUILD_DIR" -L '^dosbox$'
-    echo "== FreeDOS tests (QEMU)"
-    run_ctest "FreeDOS tests" "$BUILD_DIR" -L '^freedos$'
-    echo "== FreeDOS tests, shell high (QEMU)"
-    run_ctest "FreeDOS, shell high" "$BUILD_DIR" -L '^freedoshigh$'
-    echo "== DOSBox-X tests (Node)"
-    run_ctest "DOSBox-X tests" "$BUILD_DIR" -L '^dosboxx$'
-    echo "== DOSBox-X tests, PC-98 (Node)"
-    run_ctest "DOSBox-X, PC-98" "$BUILD_DIR" -L '^pc98$'
+    run_ctest "host tests" "$BUILD_DIR" -LE "^($(IFS='|'; echo "${names[*]}"))\$"
+    running=()
+    for name in "${names[@]}"; do
+        [[ " ${LEAVE_OUT:-} " == *" $name "* ]] || running+=("$name")
+    done
+    echo "== machine layers: ${running[*]}"
+    [ "${#running[@]}" -eq 0 ] || run_layers "$BUILD_DIR" "${running[@]}"
+    echo "== groups that do not run on every layer"
+    show_not_run "$BUILD_DIR/tests/endtoend/not-run.txt" "${running[@]}"
+    for name in "${names[@]}"; do
+        [[ " ${LEAVE_OUT:-} " == *" $name "* ]] || continue
+        summary+=("$(printf '%-25s left out: LEAVE_OUT names it' "${titles[$name]}")")
+    done
 fi
 
 echo "== host tests under ASan and UBSan"

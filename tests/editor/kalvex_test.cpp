@@ -110,10 +110,6 @@ TEST_P(Program, EndsAsExpected)
     EXPECT_EQ(dos.liveAllocations(), 0) << c.why;  // the block was deleted
 }
 
-const std::string kHelpRun = kHelpBytes;
-const std::string kBannerRun = kBannerBytes;
-const std::string kMissing = kMissingBytes;
-
 std::string unknown(const std::string& a) { return unknownOptionBytes(a); }
 
 Defs parentWith(const std::string& d)
@@ -135,8 +131,8 @@ RunCase help(const char* why, std::vector<std::string> args)
     return run(why, args)
         .reading("A=1\n")
         .exits(1)
-        .shows(kHelpRun)
-        .reports(kBannerRun)
+        .shows(kHelpBytes)
+        .reports(kBannerBytes)
         .savesNothing();
 }
 
@@ -166,16 +162,23 @@ INSTANTIATE_TEST_SUITE_P(
             .saves(kParent, parentWith("A=1")),
         run("-e -root has no command", {"-e", "-root"})
             .exits(1)
-            .reports(kMissing)
+            .reports(kTrailingCommandMissingBytes)
             .savesNothing(kRoot),
         run("-e /root has no command", {"-e", "/root"})
             .exits(1)
-            .reports(kMissing)
+            .reports(kTrailingCommandMissingBytes)
             .savesNothing(kRoot),
-        run("-e -quiet has no command", {"-e", "-quiet"}).exits(1).reports(kMissing).savesNothing(),
-        run("-e alone", {"-e"}).reading("A=1\n").exits(1).reports(kMissing).savesNothing(),
+        run("-e -quiet has no command", {"-e", "-quiet"})
+            .exits(1)
+            .reports(kTrailingCommandMissingBytes)
+            .savesNothing(),
+        run("-e alone", {"-e"})
+            .reading("A=1\n")
+            .exits(1)
+            .reports(kTrailingCommandMissingBytes)
+            .savesNothing(),
         run("-e ? shows the help without banner, then saves", {"-e", "?"})
-            .shows(kHelpRun)
+            .shows(kHelpBytes)
             .saves(kParent, kParentStart),
         run("-e -e executes -e, which is ignored", {"-e", "-e"}).saves(kParent, kParentStart),
         run("only one command per -e", {"-e", "A=1", "B=2"})
@@ -188,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         run("a trailing -e discards the edits", {"-e", "A=1", "-e"})
             .exits(1)
             .shows("A=1\r\n")
-            .reports(kMissing)
+            .reports(kTrailingCommandMissingBytes)
             .savesNothing(),
         run("q! ends pass 3 before the trailing -e", {"-e", "A=1", "-e", "q!", "-e"})
             .shows("A=1\r\n")

@@ -24,6 +24,11 @@ TEST_P(KalvexRootLayouts, SetsInThePrimaryShellsBlock)
     EXPECT_EQ(dos.writes[0].length, a.rootBytes);
     EXPECT_EQ(dos.definitionsAt(a.rootEnv, a.rootBytes),
               (std::vector<std::string>{"PATH=C:\\FIRST", "COMSPEC=C:\\COMMAND.COM", "BAR=2"}));
+    // Of DOS the run asked the list of lists, the device information of
+    // its standard handles and the writes of its output: nothing that
+    // changes DOS.
+    for (uint16_t call : dos.dosCalls)
+        EXPECT_TRUE(call == 0x5200 || call == 0x4400 || call == 0x4000) << std::hex << call;
 }
 
 INSTANTIATE_LAYOUT_RUNS(KalvexRootLayouts);

@@ -1,22 +1,26 @@
-// Kalvex's fixed texts as they reach the streams: Shift-JIS bytes, every
-// line feed as CR LF. They come from harness/kalvex.json.
+// Kalvex's fixed texts as they reach the streams, every line feed as CR LF.
+// They come from harness/kalvex.json.
 #ifndef TESTS_EDITOR_TEXTS_H
 #define TESTS_EDITOR_TEXTS_H
 
 #include <string>
 
+#include "tests/textmode.h"
 #include "texts/kalvex.h"
 
-constexpr const char* kBannerBytes = texts::kalvex::kBannerCrLf;
+const std::string kBannerBytes = asWritten(texts::kalvex::kBanner);
 // 19 lines and the empty line that line output adds.
-constexpr const char* kHelpBytes = texts::kalvex::kHelpCrLf;
+const std::string kHelpBytes = asWritten(texts::kalvex::kHelp);
 // The messages of the error stream, and the hint line.
-constexpr const char* kHintBytes = texts::kalvex::kHintCrLf;
+const std::string kHintBytes = asWritten(texts::kalvex::kHint);
 // A pause of the listing: the text, then the line end after the key.
-const std::string kPauseBytes = std::string(texts::kalvex::kMoreCrLf) + texts::kalvex::kMoreEndCrLf;
-constexpr const char* kMissingBytes = texts::kalvex::kTrailingCommandMissingCrLf;
-constexpr const char* kLineTooLongBytes = texts::kalvex::kLineTooLongCrLf;
-constexpr const char* kNoEnvironmentBytes = texts::kalvex::kNoEnvironmentCrLf;
-inline std::string unknownOptionBytes(const std::string& a) { return texts::kalvex::unknownOptionCrLf(a); }
+const std::string kPauseBytes = asWritten(std::string(texts::kalvex::kMore) + texts::kalvex::kMoreEnd);
+const std::string kTrailingCommandMissingBytes = asWritten(texts::kalvex::kTrailingCommandMissing);
+const std::string kLineTooLongBytes = asWritten(texts::kalvex::kLineTooLong);
+const std::string kNoEnvironmentBytes = asWritten(texts::kalvex::kNoEnvironment);
+inline std::string unknownOptionBytes(const std::string& a)
+{
+    return asWritten(texts::kalvex::kUnknownOptionHead + a + texts::kalvex::kUnknownOptionTail);
+}
 
 #endif

@@ -6,9 +6,8 @@ for it, never after a fixed time. Each run must leave the shell's block
 with nothing of the run but what `save` wrote, the arena whole, and the
 shell working: its `set` after the run, and a program run after it.
 
-    breakkeys_test.py --list
-    breakkeys_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
-    breakkeys_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
+    breakkeys_test.py --list|--not-run [--machine NAME]
+    breakkeys_test.py --machine NAME --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import os
@@ -20,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import KeyAt, Step, definitions  # noqa: E402
+from machines import QEMU_KERNELS  # noqa: E402
 from dosbox_test import (KALVEX_HINT, PAGE_PAUSE, PROMPT, ArenaCase, main,  # noqa: E402
                          own_definitions, stored)
 
@@ -53,17 +53,17 @@ def cases(key: str, machine) -> List[BreakCase]:
     def rest(defs):
         return stored(defs, b"Z=9")[PAGE_LINES:]
 
-    if key == "ctrl-c" and not machine.ctrl_c_ends_key_reads:
-        # The pause reads its key without DOS's break check: Ctrl-C is any
+    if key not in machine.keys_that_end_key_reads:
+        # The pause reads its key without DOS's break check: the key is any
         # key there, and the listing goes on to the prompt.
         at_pause = BreakCase(
-            "at the pause Ctrl-C goes on with the listing", b"Z=9\n??\n",
+            "at the pause the key goes on with the listing", b"Z=9\n??\n",
             [((PAGE_PAUSE,), False), ((b"Z=9", PROMPT), True)],
             lambda defs: page(defs) + [PAGE_PAUSE] + rest(defs) + [PROMPT + BREAK_ECHO],
             lambda defs: defs)
     else:
-        # DOS notices Ctrl-Break whatever the program reads; some DOS
-        # notices Ctrl-C there too.
+        # Most DOS notice Ctrl-Break whatever the program reads; some
+        # notice Ctrl-C there too.
         at_pause = BreakCase(
             "at the pause the key ends the run", b"Z=9\n??\n", [((PAGE_PAUSE,), True)],
             lambda defs: page(defs) + [PAGE_PAUSE + BREAK_ECHO], lambda defs: defs)
@@ -91,7 +91,8 @@ def shown_by_kalvex(screen: List[bytes]) -> List[bytes]:
 class BreakKeys(ArenaCase):
     # The machines that can type a key while a program runs: DOSBox 0.74
     # takes keys only through the keyboard buffer, before the run.
-    MACHINES = ["freedos", "freedoshigh", "dosboxx", "dosboxx-pc98"]
+    MACHINES = QEMU_KERNELS + ["dosboxx", "pc98"]
+    WHERE = "only where keys are typed while a program runs (DOSBox 0.74 queues them before)"
     KEY = ""
     AFTER = Step("KALVEX.COM -e C=3")
 
@@ -130,10 +131,11 @@ class KalvexCtrlC(BreakKeys):
 
 
 class KalvexCtrlBreak(BreakKeys):
-    # A Ctrl-Break typed on DOSBox-X (8.4.2 under Node) crashed the emulator
-    # in about one session of five (RuntimeError: null function or function
-    # signature mismatch); Ctrl-C never did.
-    MACHINES = ["freedos", "freedoshigh"]
+    # Typed in DOSBox-X's PC-98 mode, Ctrl with Pause (or Pause alone) ends
+    # nothing: Kalvex waits on.
+    MACHINES = QEMU_KERNELS + ["dosboxx"]
+    WHERE = ("only where Ctrl-Break can be typed while a program runs (DOSBox 0.74 queues "
+             "keys before the run; in DOSBox-X's PC-98 mode Ctrl with Pause ends nothing)")
     KEY = "ctrl-break"
 
 

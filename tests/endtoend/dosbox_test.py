@@ -1,14 +1,13 @@
-"""KALVEX.COM and QORIN.COM on a DOS machine, DOSBox, FreeDOS in QEMU or DOSBox-X
-under Node (FreeDOS with --shell-high: the primary shell in upper memory):
-from the primary shell and under "command /c", checking standard output
-byte for byte, the error stream on the text screen, the exit code, and the
-shell's environment block and `set` listing afterwards. Each class is one
-session and one ctest test per machine.
+"""KALVEX.COM and QORIN.COM on a DOS machine (DOSBox, a DOS kernel booted in
+QEMU, DOSBox-X under Node: the layers of harness/machines.py): from the
+primary shell and under "command /c", checking standard output byte for
+byte, the error stream on the text screen, the exit code, and the shell's
+environment block and `set` listing afterwards. Each class is one session
+and one ctest test per machine.
 
-    dosbox_test.py --list [--machine dosbox|freedos|freedoshigh|dosboxx|dosboxx-pc98]
-    dosbox_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
-    dosbox_test.py --freedos IMAGE [--shell-high] [--qemu qemu-system-i386] --programs ... GROUP
-    dosbox_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
+    dosbox_test.py --list|--not-run [--machine NAME]
+    dosbox_test.py [--machine NAME] [--dosbox dosbox] [--qemu qemu-system-i386] [--node node]
+                   [--dosboxx PACKAGE] --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import argparse
@@ -20,8 +19,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import (Dosbox, DosboxX, DosboxXPc98, FreeDos, FreeDosHigh,  # noqa: E402
-                        SessionError, Step, definitions, listing, run_session)
+from dossession import Dosbox, SessionError, Step, definitions, listing, run_session  # noqa: E402
+from machines import NAMES, Tools, machine  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
 OPTIONS = argparse.Namespace(machine=Dosbox(), programs=".", helpers=".")
@@ -41,6 +40,12 @@ KALVEX_HINT = KALVEX["hint"].screen_lines()[0]
 PROMPT = KALVEX["prompt"].bytes()
 PAGE_PAUSE = KALVEX["more"].bytes()
 LINE_TOO_LONG = KALVEX["line-too-long"].screen_lines()[0]
+
+
+# MS-DOS 4.00 gives a secondary shell a block of 160 bytes however little
+# it holds; with this definition in it too, the long edits of the groups
+# that fill a secondary shell do not fit there either.
+SECONDARY_FILL = "FILL=" + "f" * 30
 
 
 def name_of(definition: bytes) -> bytes:
@@ -79,6 +84,21 @@ def arena_link(walk: bytes) -> str:
     return state
 
 
+def settled(blocks):
+    """The blocks of arena_blocks with each run of free blocks joined into
+    one, as DOS joins them at its next allocation: on FreeDOS 2046 with
+    FreeCOM 0.87 the block of a program loaded high stays a free block of
+    its own beside the free rest of its upper memory block until then."""
+    joined = []
+    for block in blocks:
+        if joined and block[2] == joined[-1][2] == "0000":
+            seg, _, owner, size = joined[-1]
+            joined[-1] = (seg, block[1], owner, size + 1 + block[3])
+        else:
+            joined.append(block)
+    return joined
+
+
 def arena_blocks(walk: bytes):
     """ARENA.COM's block lines as (segment, signature, owner, size); owner
     is "SELF" for the blocks of the walking program."""
@@ -104,6 +124,8 @@ class DosCase(unittest.TestCase):
     STEPS = []
     WALK_ARENA = False  # record the arena walks around every step
     MACHINES = None  # the names of the machines the group runs on; None: all
+    # With MACHINES: where the group runs, and why there alone, in words.
+    WHERE = ""
     # The least size of the primary shell's block the group needs.
     PRIMARY_BYTES = 0
 
@@ -139,7 +161,7 @@ class DosCase(unittest.TestCase):
     def assertEnvironment(self, block, shown, defs):
         """The block holds defs, and the shell's `set` shows them too."""
         self.assertEqual(definitions(block), defs)
-        self.assertEqual(shown, listing(block))
+        self.assertEqual(shown, listing(block, self.machine.set_width))
 
     def assertEdited(self, step, change):
         """The shell that ran the step holds its old definitions changed by
@@ -184,7 +206,7 @@ class ArenaCase(DosCase):
                 self.assertArenaWalked(o.arena_before)
                 self.assertArenaWalked(o.arena_after)
                 self.assertEqual(arena_link(o.arena_after), arena_link(o.arena_before))
-                walks = [arena_blocks(w) for w in (o.arena_before, o.arena_after)]
+                walks = [settled(arena_blocks(w)) for w in (o.arena_before, o.arena_after)]
                 self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
                 self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
 
@@ -363,12 +385,14 @@ class QorinSecondary(ArenaCase):
 
 
 class KalvexSecondary(ArenaCase):
-    SETUP = [r"PATH=C:\DOS"]
+    SETUP = [r"PATH=C:\DOS", SECONDARY_FILL]
     LONG = b"LONG=" + b"x" * 100
     STEPS = [
         Step("KALVEX.COM -e A=1", secondary=True),
         Step("KALVEX.COM -e -root A=1", secondary=True),
-        Step("KALVEX.COM -e " + LONG.decode(), secondary=True),
+        # Without .COM the line fits the 127 bytes of a batch line that
+        # MS-DOS 4.00 reads.
+        Step("KALVEX -e " + LONG.decode(), secondary=True),
     ]
 
     def test_parent_is_the_secondary_shell(self):
@@ -394,59 +418,53 @@ GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConso
           QorinSecondary, KalvexSecondary]
 
 
+def runs_on(group, machine: str) -> bool:
+    return group.MACHINES is None or machine in group.MACHINES
+
+
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
-    asks, on DOSBox, with --freedos on FreeDOS (with --shell-high, the
-    primary shell in upper memory), with --dosboxx on DOSBox-X from the
-    package folder named (with --pc98, in its PC-98 mode); the other test
-    scripts of this folder use it too.
-    A group with MACHINES runs only on the machines it names. Without the
-    FreeDOS image, or without Node and the emulator package, the run is
-    skipped, except under CI, where it fails."""
+    asks, on the machine of the layer --machine names (DOSBox unless it
+    names another), made from the programs the other options name; the
+    other test scripts of this folder use it too. A group with MACHINES
+    runs only on the machines it names, and --not-run lists the others
+    with its WHERE. A machine that cannot run here skips the run
+    (exit code 77) with a line that says why."""
     groups = GROUPS if groups is None else groups
     parser = argparse.ArgumentParser()
-    parser.add_argument("--list", action="store_true", help="print the group names")
-    parser.add_argument("--machine", help="with --list: only the groups that run on this machine")
+    parser.add_argument("--list", action="store_true",
+                        help="print the names of the groups that run on the machine")
+    parser.add_argument("--not-run", action="store_true",
+                        help="print the groups that do not run on the machine, and where they "
+                             "run, as MACHINE.GROUP: WHERE")
+    parser.add_argument("--machine", choices=NAMES, default="dosbox")
     parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--freedos", metavar="IMAGE", help="boot this FreeDOS floppy image in QEMU")
-    parser.add_argument("--shell-high", action="store_true",
-                        help="with --freedos: the primary shell in upper memory")
     parser.add_argument("--qemu", default="qemu-system-i386")
-    parser.add_argument("--dosboxx", metavar="PACKAGE",
-                        help="run DOSBox-X under Node from this folder of its npm package")
-    parser.add_argument("--pc98", action="store_true",
-                        help="with --dosboxx: DOSBox-X's NEC PC-98 mode")
     parser.add_argument("--node", default="node")
+    parser.add_argument("--dosboxx", metavar="PACKAGE", default=Tools.dosboxx,
+                        help="the folder of DOSBox-X's npm package")
     parser.add_argument("--programs", help="folder of KALVEX.COM and QORIN.COM")
     parser.add_argument("--helpers", help="folder of the helper programs")
     parser.add_argument("groups", nargs="*")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(g.__name__ for g in groups
-                        if args.machine is None or args.machine in (g.MACHINES or [args.machine])))
+        print("\n".join(g.__name__ for g in groups if runs_on(g, args.machine)))
         return 0
-    if args.freedos:
-        if not os.path.isfile(args.freedos):
-            if os.environ.get("CI") == "true":
-                print(f"no FreeDOS image at {args.freedos}", file=sys.stderr)
-                return 1
-            print(f"skipped: no FreeDOS image at {args.freedos}")
-            return SKIPPED
-        OPTIONS.machine = (FreeDosHigh if args.shell_high else FreeDos)(args.freedos, args.qemu)
-    elif args.dosboxx:
-        OPTIONS.machine = (DosboxXPc98 if args.pc98 else DosboxX)(args.node, args.dosboxx)
-        try:
-            OPTIONS.machine.check()
-        except SessionError as e:
-            if os.environ.get("CI") == "true":
-                print(e, file=sys.stderr)
-                return 1
-            print(f"skipped: {e}")
-            return SKIPPED
-    else:
-        OPTIONS.machine = Dosbox(args.dosbox)
+    if args.not_run:
+        print("\n".join(f"{args.machine}.{g.__name__}: {g.WHERE}" for g in groups
+                        if not runs_on(g, args.machine)))
+        return 0
+    OPTIONS.machine = machine(args.machine, Tools(args.dosbox, args.qemu, args.node, args.dosboxx))
+    try:
+        OPTIONS.machine.check()
+    except SessionError as e:
+        print(f"skipped: {e}")
+        return SKIPPED
     OPTIONS.programs, OPTIONS.helpers = args.programs, args.helpers
-    names = {g.__name__: g for g in groups}
+    names = {g.__name__: g for g in groups if runs_on(g, args.machine)}
+    unknown = [g for g in args.groups if g not in names]
+    if unknown:
+        parser.error(f"no such group on {args.machine}: {', '.join(unknown)}")
     loader = unittest.TestLoader()
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(names[g]) for g in args.groups or names)
     result = unittest.TextTestRunner(verbosity=2).run(suite)

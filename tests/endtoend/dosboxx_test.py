@@ -3,8 +3,8 @@ events of the emulator, instead of queued in the BIOS keyboard buffer.
 The groups run on DOSBox-X alone, in its IBM PC and its PC-98 mode (whose
 keyboard the key events type the same characters on).
 
-    dosboxx_test.py --list
-    dosboxx_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
+    dosboxx_test.py --list|--not-run [--machine NAME]
+    dosboxx_test.py --machine dosboxx --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import functools
@@ -22,7 +22,8 @@ from dosbox_test import KALVEX_HINT, PROMPT, OPTIONS, ArenaCase, main, stored  #
 class EventCase(ArenaCase):
     """A session whose keys DOSBox-X types as its EVENTS say."""
 
-    MACHINES = ["dosboxx", "dosboxx-pc98"]
+    MACHINES = ["dosboxx", "pc98"]
+    WHERE = "only on DOSBox-X, in both its modes, whose key events it types"
     EVENTS = []
 
     @classmethod

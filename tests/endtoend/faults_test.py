@@ -5,9 +5,8 @@ full of definitions, no PATH at all. Every run must leave the shell's block
 as the program reports it, and the memory arena must still be whole
 afterwards, as ARENA.COM and, on DOSBox, `mem` walk it.
 
-    faults_test.py --list
-    faults_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
-    faults_test.py --freedos IMAGE [--qemu qemu-system-i386] --programs ... --helpers ... GROUP
+    faults_test.py --list|--not-run [--machine NAME]
+    faults_test.py [--machine NAME] --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import functools
@@ -22,8 +21,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 from dossession import Step, definitions, listing  # noqa: E402
 from texts import QORIN  # noqa: E402
 from dosbox_test import (LINE_TOO_LONG, NO_PATH, PAGE_PAUSE, PROMPT, QORIN_HINT,  # noqa: E402
-                         QORIN_VERSION, ArenaCase, list_bytes, main, name_of, own_definitions,
-                         removed, stored)
+                         QORIN_VERSION, SECONDARY_FILL, ArenaCase, DosCase, list_bytes, main,
+                         name_of, own_definitions, removed, stored)
 
 NO_ROOM = QORIN["no-room"].screen_lines()[0]
 PAGE_LINES = 20
@@ -124,15 +123,27 @@ class FullSecondary(RefusalCase):
     """The secondary shell's block holds little more than its definitions:
     no edit that adds a long pathname fits, and nothing is written."""
 
-    LONG = "C:\\" + "L" * 110
-    STEPS = [
-        Step(f"QORIN.COM -a {LONG}", secondary=True),
-        # The first pathname fits, the second does not: neither is saved.
-        Step(f"QORIN.COM -a C:\\A {LONG}", secondary=True),
-        Step(f"KALVEX.COM -e PATH={LONG}", secondary=True),
-        Step("KALVEX.COM", secondary=True,
-             stdin=f"PATH+=;{LONG}\n+PATH={LONG};\nNEW={LONG}\nNEW?\nPATH?\n".encode()),
-    ]
+    SETUP = DosCase.SETUP + [SECONDARY_FILL]
+
+    @classmethod
+    def long(cls, machine) -> str:
+        """A pathname of 113 characters, or as long as the shell's batch
+        lines allow: Kalvex's line, the longest, has 28 bytes more."""
+        room = (machine.max_line or 1000) - len("KALVEX.COM -e PATH= > O3.TXT")
+        return "C:\\" + "L" * (min(113, room) - 3)
+
+    @classmethod
+    def steps(cls, machine):
+        long = cls.long(machine)
+        return [
+            Step(f"QORIN.COM -a {long}", secondary=True),
+            # The first pathname fits, the second does not: neither is saved.
+            Step(f"QORIN.COM -a C:\\A {long}", secondary=True),
+            Step(f"KALVEX.COM -e PATH={long}", secondary=True),
+            Step("KALVEX.COM", secondary=True,
+                 stdin=f"PATH+=;{long}\n+PATH={long};\nNEW={long}\nNEW?\nPATH?\n".encode()),
+        ]
+
     UNCHANGED = [
         (0, QORIN_VERSION, 0, [NO_ROOM]),
         (1, QORIN_VERSION, 0, [NO_ROOM]),
@@ -141,7 +152,7 @@ class FullSecondary(RefusalCase):
     ]
 
     def test_every_edit_grows_the_block_by_more_than_is_free(self):
-        self.assertLessEqual(free_space(self.outcomes[0].env_before), len(self.LONG))
+        self.assertLessEqual(free_space(self.outcomes[0].env_before), len(self.long(self.machine)))
 
 
 class LongLines(ArenaCase):

@@ -1,10 +1,10 @@
-"""The interrupt flag around KALVEX.COM and QORIN.COM in DOSBox. IFLAG.COM,
+"""The interrupt flag around KALVEX.COM and QORIN.COM on every DOS machine. IFLAG.COM,
 built with the same runtime, reports IF as it finds it at its start and
 after one DOS call of its own through the runtime: both must stay set, on
 a fresh start and after a run of each program.
 
-    iflag_test.py --list
-    iflag_test.py --dosbox dosbox --programs build/dos --helpers build/dos/helpers GROUP
+    iflag_test.py --list|--not-run [--machine NAME]
+    iflag_test.py [--machine NAME] --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import os

@@ -1,12 +1,13 @@
-"""Both programs on DOSBox-X with each processor it emulates: on an 8086,
-80186 or 80286 they write their one line on the error stream and end with
-its exit code, the shell's block untouched; on an 80386 or 80486 they run
-as ever, the arena walked whole after each run. One session per processor, each with the same
-steps: from the primary shell (qorin's append, the run that hung such a
-machine, and a Kalvex edit) and under "command /c" (-root).
+"""Both programs on DOSBox-X, in its IBM PC and its PC-98 mode, with each
+processor it emulates: on an 8086, 80186 or 80286 they write their one
+line on the error stream and end with its exit code, the shell's block
+untouched; on an 80386 or 80486 they run as ever, the arena walked whole
+after each run. One session per processor, each with the same steps: from
+the primary shell (qorin's append, the run that hung such a machine, and
+a Kalvex edit) and under "command /c" (-root).
 
-    processor_test.py --list
-    processor_test.py --dosboxx PACKAGE [--pc98] [--node node] --programs ... --helpers ... GROUP
+    processor_test.py --list|--not-run [--machine NAME]
+    processor_test.py --machine dosboxx --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import copy
@@ -31,7 +32,8 @@ STEPS = [
 class ProcessorCase(DosCase):
     # The processors older than the 80386: DOSBox-X alone emulates them, in
     # its PC-98 mode too (the V30 of many PC-98s is an 80186 here).
-    MACHINES = ["dosboxx", "dosboxx-pc98"]
+    MACHINES = ["dosboxx", "pc98"]
+    WHERE = "only on DOSBox-X, in both its modes, which emulates each processor"
     CPUTYPE = ""
     SETUP = [r"PATH=C:\DOS"]
     STEPS = STEPS

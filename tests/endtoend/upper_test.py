@@ -2,15 +2,14 @@
 with "command /c" and with "lh command /c", and from the primary shell with
 the program loaded high by LH. The primary shell's block must get the edit
 and the secondary's must not, the arena must be whole and the UMB link as
-the run found it. On FreeDOS with the shell high (freedoshigh) a second
-group proves the layout: the primary shell's PSP and environment lie in
-upper memory; a third boots the same configuration where UMB.SYS finds no
-i440FX and must install nothing. On FreeDOS, low and high, a resident
-program that hooked INT 23h and 24h before the shell started takes the
-primary shell's handler addresses, and -root must still find the primary.
+the run found it. On FreeDOS with the shell high (HimemX and Jemm386) a
+second group proves the layout: the primary shell's PSP and environment
+lie in upper memory. On every kernel in QEMU a resident program that
+hooked INT 23h and 24h before the shell started takes the primary shell's
+handler addresses, and -root must still find the primary.
 
-    upper_test.py --list [--machine dosbox|freedos|freedoshigh]
-    upper_test.py --freedos IMAGE --shell-high --programs build/dos --helpers build/dos/helpers GROUP
+    upper_test.py --list|--not-run [--machine NAME]
+    upper_test.py --machine NAME --programs build/dos --helpers build/dos/helpers GROUP...
 """
 
 import copy
@@ -21,7 +20,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import FreeDosHigh, Step, definitions  # noqa: E402
+from dossession import Step, definitions  # noqa: E402
+from machines import LAYERS, QEMU_KERNELS  # noqa: E402
 from dosbox_test import (QORIN_VERSION, ArenaCase, DosCase, arena_blocks, arena_link,  # noqa: E402
                          main, name_of, stored)
 
@@ -50,10 +50,11 @@ def kalvex_shows(definition: bytes) -> bytes:
 
 
 class RootWithUpperMemory(ArenaCase):
-    # DOSBox-X's emulator crashes ("null function or function signature
-    # mismatch") after a program loaded with LH makes some DOS calls, even
-    # ENVDUMP.COM and IFLAG.COM: LH is tried on the other machines only.
-    MACHINES = ["dosbox", "freedos", "freedoshigh"]
+    # On DOSBox-X a program loaded with LH crashed the emulator after some
+    # DOS calls ("null function or function signature mismatch") until
+    # run.js skipped the pauses it cannot come back from.
+    MACHINES = [layer.name for layer in LAYERS if layer.loads_high]
+    WHERE = "only where the shell has LH (not on MS-DOS 4.00)"
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
     CASES = [
         # the run, the definition it stores in the primary shell, what it shows
@@ -99,11 +100,22 @@ def psp_chain(report: bytes):
     return chain
 
 
+def block_owner(blocks, pointer):
+    """The owner of the arena block (of arena_blocks) that the far pointer
+    (segment, offset) points into, as a number; "SELF" for the walking
+    program's; None where no block holds it (the kernel, ROM)."""
+    segment, offset = pointer
+    paragraph = segment + (offset >> 4)
+    owner = next((b[2] for b in blocks if b[0] < paragraph <= b[0] + b[3]), None)
+    return owner if owner in (None, "SELF") else int(owner, 16)
+
+
 class ShellHigh(DosCase):
     """The layout of FreeDOS with the shell loaded high, as the other
     groups of this machine meet it."""
 
-    MACHINES = ["freedoshigh"]
+    MACHINES = [layer.name for layer in LAYERS if layer.shell_high]
+    WHERE = "only where the primary shell lies in upper memory"
     STEPS = [
         Step("ARENA.COM"),
         Step("PSPCHAIN.COM"),
@@ -165,48 +177,24 @@ class ShellHigh(DosCase):
         self.assertGreaterEqual(blocks[-1][0], UPPER)
         self.assertEqual(blocks[-1][1], "Z")
 
-    def test_the_link_is_off_after_boot_and_on_after_lh(self):
+    def test_the_link_is_off_after_boot_and_as_lh_leaves_it(self):
         self.assertEqual(arena_link(self.outcomes[0].stdout), "0")
-        self.assertEqual(arena_link(self.outcomes[4].stdout), "1")
+        self.assertEqual(arena_link(self.outcomes[4].stdout),
+                         "1" if self.machine.lh_leaves_link_on else "0")
 
-    def test_the_boot_gave_upper_memory_and_refused_the_hma(self):
-        self.assertIn(b"UMB.SYS: D0000h-E7FFFh is upper memory", self.machine.boot_screen)
-        self.assertTrue([r for r in self.machine.boot_screen
-                         if r.startswith(b"Can't reserve HMA area")], self.machine.boot_screen)
-
-
-class NoUpperMemory(DosCase):
-    """The same configuration on QEMU's q35 machine, whose host bridge is
-    no i440FX: UMB.SYS installs nothing and says so, and the shell that
-    SHELLHIGH= starts lies low."""
-
-    MACHINES = ["freedoshigh"]
-    STEPS = [Step("PSPCHAIN.COM"), Step("ARENA.COM")]
-
-    @classmethod
-    def on(cls, machine):
-        return FreeDosHigh(machine.image, machine.qemu, "q35")
-
-    def test_the_driver_says_it_installed_nothing(self):
-        self.assertIn(b"UMB.SYS: no i440FX host bridge, nothing installed",
-                      self.machine.boot_screen)
-
-    def test_the_shell_and_every_block_lie_low(self):
-        program, primary = psp_chain(self.outcomes[0].stdout)
-        self.assertEqual(primary["PARENT"], primary["PSP"])
-        self.assertLess(primary["PSP"], UPPER)
-        blocks = arena_blocks(self.outcomes[1].stdout)
-        self.assertEqual(blocks[-1][1], "Z")
-        self.assertLess(blocks[-1][0], UPPER, blocks)
+    def test_the_memory_manager_gave_the_upper_memory(self):
+        self.assertIn(b"Jemm386 loaded", self.machine.boot_screen)
 
 
 class ResidentHandlers(ArenaCase):
     """A resident program that CONFIG.SYS loads with INSTALL= and that hooks
-    INT 23h and 24h before the shell starts (BRKHOOK.COM): DOS records its
-    handlers as the primary shell's, so these point into no shell's block,
-    and -root from a secondary shell must still reach the primary."""
+    INT 23h and 24h before the shell starts (BRKHOOK.COM): FreeDOS records
+    its handlers as the primary shell's, so these point into no shell's
+    block (MS-DOS 4.00's shell records its own), and -root from a secondary
+    shell must still reach the primary."""
 
-    MACHINES = ["freedos", "freedoshigh"]
+    MACHINES = QEMU_KERNELS
+    WHERE = "only on the kernels in QEMU, whose CONFIG.SYS loads the resident program"
     SETUP = [r"PATH=C:\DOS;C:\BIN"]
     STEPS = [
         Step("PSPCHAIN.COM"),
@@ -235,14 +223,14 @@ class ResidentHandlers(ArenaCase):
         self.assertNotEqual(parent, psp)
 
     def test_the_primary_shells_handlers_point_into_the_resident_program(self):
+        # Or into the shell's own block, where the shell records its own.
         primary = psp_chain(self.outcomes[0].stdout)[1]
         psp, _ = self.resident()
+        if self.machine.primary_records_own_handlers:
+            psp = primary["PSP"]
         blocks = arena_blocks(self.outcomes[1].stdout)
         for vector in "BREAK", "CRITERR":
-            segment, offset = primary[vector]
-            paragraph = segment + (offset >> 4)
-            owner = next(b[2] for b in blocks if b[0] < paragraph <= b[0] + b[3])
-            self.assertEqual(owner, f"{psp:04X}", primary)
+            self.assertEqual(block_owner(blocks, primary[vector]), psp, primary)
 
     def test_root_edits_the_primary_shell_and_nothing_else(self):
         for i, element in ((2, b"C:\\Y"), (3, None), (4, b"C:\\W")):
@@ -259,7 +247,7 @@ class ResidentHandlers(ArenaCase):
                     self.assertEdited(i, lambda d: stored(d, new))
 
 
-GROUPS = [RootWithUpperMemory, ShellHigh, NoUpperMemory, ResidentHandlers]
+GROUPS = [RootWithUpperMemory, ShellHigh, ResidentHandlers]
 
 if __name__ == "__main__":
     sys.exit(main(GROUPS))

@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                        dos.pspHandlers(0x0131, {0x0151, 0x0100}, {0x0151, 0x0040});
                    },
                    0x0141, 0x0121},
+        LocateCase{"handlers in a system block: its owner 0008h is no PSP",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.pspHandlers(0x0111, {0x0100, 0x0050}, {0x0100, 0x0068});
+                   },
+                   0x0121, 0x0121},
         LocateCase{"handlers in the shell's own block: it is the primary",
                    [](SimDos& dos) {
                        twoShells(dos);
@@ -355,10 +361,22 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SimDos& dos) { upperMemory(dos, 'Z', 0x0000); }, 0, 0},
         LocateCase{"the named MCB does not follow the end of the chain",
                    [](SimDos& dos) { upperMemory(dos, 'Z', 0x0800); }, 0, 0},
+        LocateCase{"the link off, marked on the named MCB itself",
+                   [](SimDos& dos) {
+                       upperMemory(dos, 'M', 0x0400);
+                       dos.setMcbSignature(0x0400, 'Z');
+                   },
+                   0x0811, 0},
         LocateCase{"no MCB where the list of lists says",
                    [](SimDos& dos) {
                        upperMemory(dos, 'Z', 0x0400);
-                       dos.setMcbSignature(0x0400, 'Z');
+                       dos.setMcbSignature(0x0400, 0x00);  // unused memory reads 00h
+                   },
+                   0, 0},
+        LocateCase{"a Z block elsewhere is the end",
+                   [](SimDos& dos) {
+                       upperMemory(dos, 'Z', 0x0400);
+                       dos.setMcbSignature(0x0100, 'Z');
                    },
                    0, 0},
         LocateCase{"a damaged end of conventional memory is no way there",
@@ -435,6 +453,10 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
 
     RootEnvBlock root;
     ParentEnvBlock parent;
+    // Finding and loading asked DOS for its list of lists and nothing else.
+    EXPECT_FALSE(dos.dosCalls.empty());
+    for (uint16_t call : dos.dosCalls)
+        EXPECT_EQ(call, 0x5200) << std::hex << call;
     EXPECT_EQ(root.segment, a.rootEnv);
     EXPECT_EQ(root.size, a.rootBytes);
     EXPECT_EQ(parent.segment, a.parentEnv);

@@ -1,6 +1,8 @@
 # The DOS programs and the release package on a machine that has nothing
-# but cmake, make, g++ and binutils: the configure and build run with a
-# PATH of those tools alone (no python3, no git), and without GoogleTest.
+# but cmake, make, g++, binutils and the C library's iconv (which makes the
+# texts Shift-JIS): the configure and build run with a PATH of those tools
+# alone (no git), without GoogleTest and without Python, which CMake would
+# otherwise find outside PATH.
 #
 #   cmake -DSOURCE_DIR=<tree> -DWORK=<scratch folder> -P dosonly_test.cmake
 cmake_minimum_required(VERSION 3.16)
@@ -8,7 +10,7 @@ file(REMOVE_RECURSE ${WORK})
 set(bin ${WORK}/bin)
 file(MAKE_DIRECTORY ${bin})
 file(CREATE_LINK ${CMAKE_COMMAND} ${bin}/cmake SYMBOLIC)
-foreach(tool make g++ gcc as ld objcopy ar ranlib nm strip)
+foreach(tool make g++ gcc as ld objcopy ar ranlib nm strip iconv)
   find_program(path_${tool} ${tool})
   if(NOT path_${tool})
     message(FATAL_ERROR "${tool} is missing on this machine")
@@ -20,6 +22,7 @@ set(run ${CMAKE_COMMAND} -E env PATH=${bin} ${CMAKE_COMMAND})
 string(TIMESTAMP start "%s")
 execute_process(COMMAND ${run} -S ${SOURCE_DIR} -B ${WORK}/build
                         -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+                        -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "configure failed:\n${out}${err}")
@@ -53,4 +56,4 @@ foreach(package KALVEX QORIN)
 endforeach()
 string(TIMESTAMP end "%s")
 math(EXPR seconds "${end} - ${start}")
-message(STATUS "configure, build and release with cmake, make, g++ and binutils alone: ${seconds} s")
+message(STATUS "configure, build and release with cmake, make, g++, binutils and iconv alone: ${seconds} s")

@@ -2,16 +2,16 @@
 """The release packages as a DOS user gets them, KALVEX.ZIP and QORIN.ZIP.
 
     package_test.py layout --programs build/dos --source . RELEASE_FOLDER
-    package_test.py install --dosbox dosbox --helpers build/dos/helpers RELEASE_FOLDER
-    package_test.py install --freedos IMAGE [--qemu qemu-system-i386] --helpers ... RELEASE_FOLDER
+    package_test.py install --machine dosbox|freedos [--dosbox dosbox] [--qemu qemu-system-i386]
+                    --helpers build/dos/helpers RELEASE_FOLDER
 
 layout, on the host: the zips' names, the folders and 8.3 names inside,
 Deflate, the description, the manuals and licence as DOS text, the sources.
 install: both packages unpacked as FreeDOS's installer unpacks them (the
 zip's folders under the DOS directory, FDOS on the session's drive, its BIN
 on the PATH), and both programs run from there, on DOSBox or on FreeDOS in
-QEMU; the drive holds no other copy of them. Exit code 77: skipped (no
-FreeDOS image, outside CI).
+QEMU; the drive holds no other copy of them. Exit code 77: skipped (the
+machine cannot run here).
 """
 
 import argparse
@@ -27,7 +27,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
-from dossession import Dosbox, FreeDos, Step, run_session  # noqa: E402
+from dossession import QemuKernel, SessionError, Step, run_session  # noqa: E402
+from machines import Tools, machine  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
 SKIPPED = 77
@@ -42,8 +43,6 @@ LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Au
 # A DOS name: at most 8 characters, a dot and at most 3 more; upper case
 # and no character that FAT refuses.
 DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&@^()'{}-]{1,8}(\.[A-Z0-9_$~!#%&@^()'{}-]{1,3})?$")
-# The drive a session runs on.
-DRIVES = {"dosbox": "C:", "freedos": "A:"}
 
 
 def versions():
@@ -174,7 +173,8 @@ class Install(unittest.TestCase):
         for p in PACKAGES:
             with zipfile.ZipFile(os.path.join(OPTIONS.release, f"{p}.ZIP")) as z:
                 z.extractall(dosdir)
-        drive = DRIVES[OPTIONS.machine.name]
+        # The drive a session runs on: a kernel in QEMU boots its floppy.
+        drive = "A:" if isinstance(OPTIONS.machine, QemuKernel) else "C:"
         cls.bin = f"{drive}\\FDOS\\BIN"
         steps = [
             Step("KALVEX -e PKG=1"),
@@ -215,9 +215,8 @@ def main() -> int:
     parser.add_argument("part", choices=["layout", "install"])
     parser.add_argument("--programs", help="layout: the folder of the built .COM files")
     parser.add_argument("--source", help="layout: the source tree (its LICENSE, its git HEAD)")
-    parser.add_argument("--dosbox", help="install: on this DOSBox")
-    parser.add_argument("--freedos", metavar="IMAGE",
-                        help="install: on this FreeDOS image, in QEMU")
+    parser.add_argument("--machine", choices=["dosbox", "freedos"], help="install: on this machine")
+    parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--helpers", help="install: the folder of the helper programs")
     parser.add_argument("release", help="the folder that holds the release zips")
@@ -229,15 +228,14 @@ def main() -> int:
         OPTIONS.programs, OPTIONS.source = args.programs, args.source
         case = Layout
     else:
-        if bool(args.dosbox) == bool(args.freedos) or not args.helpers:
-            parser.error("install needs --helpers and one of --dosbox, --freedos")
-        if args.freedos and not os.path.isfile(args.freedos):
-            if os.environ.get("CI") == "true":
-                print(f"no FreeDOS image at {args.freedos}", file=sys.stderr)
-                return 1
-            print(f"skipped: no FreeDOS image at {args.freedos}")
+        if not (args.machine and args.helpers):
+            parser.error("install needs --machine and --helpers")
+        OPTIONS.machine = machine(args.machine, Tools(dosbox=args.dosbox, qemu=args.qemu))
+        try:
+            OPTIONS.machine.check()
+        except SessionError as e:
+            print(f"skipped: {e}")
             return SKIPPED
-        OPTIONS.machine = FreeDos(args.freedos, args.qemu) if args.freedos else Dosbox(args.dosbox)
         OPTIONS.helpers = args.helpers
         case = Install
     suite = unittest.TestLoader().loadTestsFromTestCase(case)

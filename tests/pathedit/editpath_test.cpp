@@ -10,6 +10,7 @@
 #include "pathedit/editpath.h"
 #include "simdos/arena.h"
 #include "tests/pathedit/pathtest.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_P(EditPathExample, StoresTheEditedPath)
     Edit edit({kComspec, e.stored, kPrompt});
     EXPECT_EQ(edit.run(e.mode, e.pathname, e.force), EditResult::Continue);
     EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, kPrompt, e.after}));
-    EXPECT_EQ(edit.dos.out, crlf(e.out));
+    EXPECT_EQ(edit.dos.out, asWritten(e.out));
     EXPECT_EQ(edit.dos.err, "");
 }
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, EditPathExample, testing::ValuesIn(std::vecto
         .gives("PATH=C:\\DOS;C:\\BIN"),
     example("a duplicate is reported", "PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN")
         .gives("PATH=C:\\DOS;C:\\BIN")
-        .shows(texts::qorin::alreadyExists("C:\\BIN")),
+        .shows(alreadyExists("C:\\BIN")),
     example("force moves to the front", "PATH=C:\\DOS;C:\\BIN", Insert, "C:\\BIN")
         .forced()
         .gives("PATH=C:\\BIN;C:\\DOS"),
@@ -214,8 +215,8 @@ TEST_P(EditPathEdge, StoresOrAborts)
     Edit edit(c.defs, c.bytes);
     EXPECT_EQ(edit.run(c.mode, c.pathname, c.force), c.result);
     EXPECT_EQ(definitionsOf(*edit.block), c.after.empty() ? c.defs : c.after);
-    EXPECT_EQ(edit.dos.out, crlf(c.out));
-    EXPECT_EQ(edit.dos.err, crlf(c.err));
+    EXPECT_EQ(edit.dos.out, asWritten(c.out));
+    EXPECT_EQ(edit.dos.err, asWritten(c.err));
     EXPECT_EQ(edit.dos.liveAllocations(), 2);  // the object and its copy
 }
 
@@ -248,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPathEdge, testing::ValuesIn(std::vector<Edge
          {"path=C:\\DOS", kComspec}, (JobMode)5, "C:\\DOS")
         .gives({kComspec, "PATH=C:\\DOS"}),
     edge("full-width letters match; the rest keeps its case",
-         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Delete, "C:\\ＢＩＮ")
+         {sjis("PATH=c:\\ｂｉｎ;c:\\dos")}, Delete, sjis("C:\\ＢＩＮ"))
         .gives({"PATH=c:\\dos"}),
     edge("a full-width duplicate is reported",
-         {"PATH=c:\\ｂｉｎ;c:\\dos"}, Insert, "C:\\ＢＩＮ")
-        .shows(texts::qorin::alreadyExists("C:\\ＢＩＮ")),
-    edge("the second byte of ヂ is not folded", {"PATH=C:\\ヂ;C:\\X"}, Delete, "C:\\ア"),
+         {sjis("PATH=c:\\ｂｉｎ;c:\\dos")}, Insert, sjis("C:\\ＢＩＮ"))
+        .shows(alreadyExists(sjis("C:\\ＢＩＮ"))),
+    edge("the second byte of ヂ is not folded", {sjis("PATH=C:\\ヂ;C:\\X")}, Delete,
+         sjis("C:\\ア")),
     edge("a whole element after a partial occurrence",
          {"PATH=C:\\TOOLS\\BIN;\\BIN"}, Delete, "\\BIN")
         .gives({"PATH=C:\\TOOLS\\BIN"}),
@@ -274,7 +276,7 @@ TEST(EditPathMemory, MissingMemoryAbortsAndStoresNothing)
     edit.dos.failAllocationsAfter(0);
     EXPECT_EQ(edit.run(Insert, "C:\\UTIL", false), EditResult::Abort);
     EXPECT_EQ(definitionsOf(*edit.block), (Defs{kComspec, "PATH=C:\\DOS;C:\\BIN", kPrompt}));
-    EXPECT_EQ(edit.dos.err, crlf(kNoMemoryMessage));
+    EXPECT_EQ(edit.dos.err, asWritten(kNoMemoryMessage));
     EXPECT_EQ(edit.dos.liveAllocations(), 2);
 }
 
@@ -306,9 +308,9 @@ TEST(EditPathMessages, MessagesAreShiftJisBytes)
         std::string pathname;
         std::string err;
     } cases[] = {
-        {{kComspec}, 1088, "C:\\X", crlf(kNoPathMessage)},
-        {{pathOfLength(500)}, 1088, k13, crlf(kTooLongMessage)},
-        {{"PATH=C:\\DOS"}, 32, std::string(20, 'X'), crlf(kNoRoomMessage)},
+        {{kComspec}, 1088, "C:\\X", asWritten(kNoPathMessage)},
+        {{pathOfLength(500)}, 1088, k13, asWritten(kTooLongMessage)},
+        {{"PATH=C:\\DOS"}, 32, std::string(20, 'X'), asWritten(kNoRoomMessage)},
     };
     for (auto& c : cases) {
         Edit edit(c.defs, c.bytes);

@@ -9,7 +9,8 @@
 
 #include "pathedit/elements.h"
 #include "simdos/simdos.h"
-#include "texts/qorin.h"
+#include "tests/pathedit/pathtest.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ TEST_P(FindIgnoreCase, ComparesFoldedCharacters)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindIgnoreCase, testing::ValuesIn(std::vector<FindCase>{
     {"the text's letters folded", "C:\\DOS;c:\\bin", "C:\\BIN", 7},
-    {"the pattern's full-width letters folded", "C:\\ＢＩＮ", "c:\\ｂｉｎ", 0},
-    {"ヂ is not ア: its second byte is no letter", "ヂ", "\x83\x41", -1},
-    {"no match inside a double-byte character", "表", "\\", -1},
+    {"the pattern's full-width letters folded", sjis("C:\\ＢＩＮ"), sjis("c:\\ｂｉｎ"), 0},
+    {"ヂ is not ア: its second byte is no letter", sjis("ヂ"), "\x83\x41", -1},
+    {"no match inside a double-byte character", sjis("表"), "\\", -1},
     {"absent", "C:\\DOS", "C:\\BIN", -1},
-    {"the text's full-width letters folded", "c:\\ｂｉｎ", "C:\\ＢＩＮ", 0},
+    {"the text's full-width letters folded", sjis("c:\\ｂｉｎ"), sjis("C:\\ＢＩＮ"), 0},
     {"a second byte folds only behind 82h", "\x83\x81", "\x83\x60", -1},
-    {"half-width katakana is one byte: the a behind it folds", "ｱa", "ｱA", 0},
+    {"half-width katakana is one byte: the a behind it folds", sjis("ｱa"), sjis("ｱA"), 0},
     {"a lead byte that ends the pattern takes any second byte", "X\x82\x81", "x\x82", 0},
     {"a lead byte that ends the text matches no character", "x\x82", "X\x82\x60", -1},
     {"a second byte 61h behind 82h is no letter a", "\x82\x61;A", "a", 3},
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindElement, testing::ValuesIn(std::vector<FindC
     {"a longer element only", "C:\\DOSX", "C:\\DOS", -1},
     {"a pattern with ; matches adjacent elements", "C:\\A;C:\\B;C:\\C", "C:\\A;C:\\B", 0},
     {"a trailing ; is followed by an element", "C:\\A;C:\\B", "C:\\A;", -1},
-    {"the search resumes behind a whole character", "表X;表", "表", 4},
+    {"the search resumes behind a whole character", sjis("表X;表"), sjis("表"), 4},
     {"an empty value", "", "C:\\X", -1},
 }), CaseName());
 
@@ -144,7 +145,7 @@ TEST(ReportExisting, WritesTheNoticeToStandardOutput)
 {
     SimDos dos;
     reportExisting("C:\\BIN");
-    EXPECT_EQ(dos.out, texts::qorin::alreadyExistsCrLf("C:\\BIN"));
+    EXPECT_EQ(dos.out, asWritten(alreadyExists("C:\\BIN")));
     EXPECT_EQ(dos.err, "");
 }
 

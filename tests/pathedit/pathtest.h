@@ -6,19 +6,8 @@
 #include <vector>
 
 #include "tests/definitions.h"
+#include "tests/textmode.h"
 #include "texts/qorin.h"
-
-// The bytes a text stream carries for s: every line feed as CR LF.
-inline std::string crlf(const std::string& s)
-{
-    std::string r;
-    for (char c : s) {
-        if (c == '\n')
-            r += '\r';
-        r += c;
-    }
-    return r;
-}
 
 // Messages as the programs write them, before the line-feed rule; from
 // harness/qorin.json.
@@ -27,5 +16,10 @@ constexpr const char* kTooLongMessage = texts::qorin::kTooLong;
 constexpr const char* kNoRoomMessage = texts::qorin::kNoRoom;
 constexpr const char* kNoMemoryMessage = texts::qorin::kNoMemory;
 constexpr const char* kNoEnvironmentMessage = texts::qorin::kNoEnvironment;
+// The notice that a pathname is an element of PATH already.
+inline std::string alreadyExists(const std::string& pathname)
+{
+    return texts::qorin::kAlreadyExistsHead + pathname + texts::qorin::kAlreadyExistsTail;
+}
 
 #endif

@@ -8,6 +8,7 @@
 #include "pathedit/qorin.h"
 #include "simdos/arena.h"
 #include "tests/pathedit/pathtest.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ TEST_P(QorinRun, WritesShowsAndSaves)
     const RunCase& c = GetParam();
     Machine run(c.parent);
     EXPECT_EQ(run(c.args), c.exitCode);
-    EXPECT_EQ(run.dos.out, crlf(c.out));
-    EXPECT_EQ(run.dos.err, crlf(c.err));
+    EXPECT_EQ(run.dos.out, asWritten(c.out));
+    EXPECT_EQ(run.dos.err, asWritten(c.err));
     run.expectSaved(c.saved, c.after);
     EXPECT_EQ(run.dos.liveAllocations(), 0);
 }
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
      kVersion + "PATH=C:\\BIN;C:\\DOS\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], "PATH=C:\\BIN;C:\\DOS"}},
     {"a duplicate is saved, PATH last", kParent, {"C:\\BIN"},
-     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kVersion + alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
      kParentBlock, {kParent[0], kParent[2], kParent[1]}},
     {"help after a pathname", kParent, {"c:\\util", "-?"}, kVersion + kHelp, "", 1, kNothing, {}},
     {"no arguments", kParent, {}, kVersion + kHint + "PATH=C:\\DOS;C:\\BIN\n", "", 1, kNothing, {}},
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
      kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}},
     {"-ROOT and -Force are not recognised", kParent, {"-ROOT", "-Force", "C:\\BIN"},
-     kVersion + texts::qorin::alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
+     kVersion + alreadyExists("C:\\BIN") + "PATH=C:\\DOS;C:\\BIN\n", "", 0,
      kParentBlock, {kParent[0], kParent[2], kParent[1]}},
     {"-root edits the root shell's PATH", kParent, {"-root", "c:\\util"},
      kVersion + "PATH=C:\\UTIL;Z:\\\n", "", 0, kRootBlock, {kRoot[1], "PATH=C:\\UTIL;Z:\\"}},
@@ -124,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorinRun, testing::ValuesIn(std::vector<RunCase>
     {"a lone - or / is ignored", kParent, {"-", "/", "c:\\x"},
      kVersion + "PATH=C:\\X;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
      {kParent[0], kParent[2], "PATH=C:\\X;C:\\DOS;C:\\BIN"}},
-    {"pathnames upper-cased, double-byte characters whole", kParent, {"c:\\ｂｉｎ\\ヂ"},
-     kVersion + "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n", "", 0, kParentBlock,
-     {kParent[0], kParent[2], "PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN"}},
+    {"pathnames upper-cased, double-byte characters whole", kParent, {sjis("c:\\ｂｉｎ\\ヂ")},
+     kVersion + sjis("PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN\n"), "", 0, kParentBlock,
+     {kParent[0], kParent[2], sjis("PATH=C:\\ＢＩＮ\\ヂ;C:\\DOS;C:\\BIN")}},
     {"switches only: PATH shown, nothing to save", kParent, {"-d"},
      kVersion + "PATH=C:\\DOS;C:\\BIN\n", "", 0, kNothing, {}},
     {"a pathname that begins like a switch is ignored", kParent, {"-root", "/x", "-util"},
@@ -170,8 +171,8 @@ TEST(Qorin, UnusableBlockWritesNothing)
             run.dos.pokeWord(mcb, 1, c.owner == kFree ? 0 : run.arena.programPsp);
         run.dos.failAllocationsAfter(c.allocations);
         EXPECT_EQ(run(c.args), 2);
-        EXPECT_EQ(run.dos.out, crlf(c.out));
-        EXPECT_EQ(run.dos.err, crlf(kNoEnvironmentMessage));
+        EXPECT_EQ(run.dos.out, asWritten(c.out));
+        EXPECT_EQ(run.dos.err, asWritten(kNoEnvironmentMessage));
         EXPECT_TRUE(run.dos.writes.empty());
         EXPECT_EQ(run.dos.liveAllocations(), 0);
     }
@@ -181,12 +182,12 @@ TEST(Qorin, TextsAreShiftJisBytes)
 {
     Machine run;
     run({"-?"});
-    EXPECT_EQ(run.dos.out, std::string(texts::qorin::kVersionCrLf) + texts::qorin::kHelpCrLf);
+    EXPECT_EQ(run.dos.out, asWritten(kVersion + kHelp));
 
     Machine broken;
     broken.dos.byteAt((Segment)(broken.arena.parentEnv - 1), 0) = 0;
     broken({"C:\\X"});
-    EXPECT_EQ(broken.dos.err, crlf(kNoEnvironmentMessage));
+    EXPECT_EQ(broken.dos.err, asWritten(kNoEnvironmentMessage));
 }
 
 // Pass 1 blanks the switches it consumes; pass 2 upper-cases pathnames.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pathedit/sjis.h"
+#include "tests/shiftjis.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ TEST_P(SjisUpper, FoldsLettersAndKeepsDoubleByteCharactersWhole)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SjisUpper, testing::ValuesIn(std::vector<UpperCase>{
     {"ASCII letters", "c:\\bin", "C:\\BIN"},
-    {"full-width letters", "c:\\ｂｉｎ", "C:\\ＢＩＮ"},
-    {"both ends of the full-width range", "ａｚ", "ＡＺ"},
+    {"full-width letters", sjis("c:\\ｂｉｎ"), sjis("C:\\ＢＩＮ")},
+    {"both ends of the full-width range", sjis("ａｚ"), sjis("ＡＺ")},
     {"just outside the full-width range", "\x82\x80\x82\x9B", "\x82\x80\x82\x9B"},
-    {"second byte 61h of ヂ is no letter", "ヂb", "ヂB"},
-    {"second byte 5Ch of 表 stays", "表x", "表X"},
+    {"second byte 61h of ヂ is no letter", sjis("ヂb"), sjis("ヂB")},
+    {"second byte 5Ch of 表 stays", sjis("表x"), sjis("表X")},
     {"second byte of a lead byte from E0h", "\xE0\x61", "\xE0\x61"},
-    {"half-width katakana is a single byte", "ｱa", "ｱA"},
+    {"half-width katakana is a single byte", sjis("ｱa"), sjis("ｱA")},
     {"a lead byte before the terminator stays", "a\x82", "A\x82"},
     {"empty", "", ""},
 }), CaseName());
@@ -67,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SjisSearch, testing::ValuesIn(std::vector<Search
     {"a pattern longer than the text", "ab", "abc", -1},
     {"the last possible start", "C:\\DOS;C:\\BIN", "C:\\BIN", 7},
     {"letters compare folded", "C:\\DOS;C:\\BIN", "c:\\bin", 7},
-    {"never inside 表 (95h 5Ch)", "表", "\\", -1},
-    {"the backslash behind 表", "表\\", "\\", 2},
-    {"no start on the second byte", "表\\", "\\\\", -1},
-    {"the a behind ヂ (83h 61h)", "ヂa", "a", 2},
+    {"never inside 表 (95h 5Ch)", sjis("表"), "\\", -1},
+    {"the backslash behind 表", sjis("表\\"), "\\", 2},
+    {"no start on the second byte", sjis("表\\"), "\\\\", -1},
+    {"the a behind ヂ (83h 61h)", sjis("ヂa"), "a", 2},
     {"a lead byte before the terminator is a start", "a\x83", "\x83", 1},
 }), CaseName());
 

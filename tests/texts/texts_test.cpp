@@ -13,6 +13,7 @@
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
 #include "tests/casename.h"
+#include "tests/textmode.h"
 #include "texts/kalvex.h"
 #include "texts/qorin.h"
 
@@ -71,47 +72,49 @@ PRINT_CASE_AS_WHY(TextCase)
 
 void nothing(SimDos&) {}
 
-const std::string kVersion = q::kVersionCrLf;
+const std::string kVersion = asWritten(q::kVersion);
 
 std::vector<TextCase> cases()
 {
     return {
         {"Kalvex help switch", kKalvex, {"banner", "help"}, {"A=1", "-?"}, nothing, kParent,
-         k::kHelpCrLf, k::kBannerCrLf, 1},
-        {"Kalvex help command", kKalvex, {"help"}, {"-e", "?"}, nothing, kParent, k::kHelpCrLf, "",
-         0},
+         asWritten(k::kHelp), asWritten(k::kBanner), 1},
+        {"Kalvex help command", kKalvex, {"help"}, {"-e", "?"}, nothing, kParent,
+         asWritten(k::kHelp), "", 0},
         {"Kalvex at the console", kKalvex, {"hint", "prompt"}, {},
          [](SimDos& d) { d.setConsole(true); d.setInput("bye\r\n"); }, kParent,
-         std::string(k::kHintCrLf) + k::kPromptCrLf, "", 0},
+         asWritten(std::string(k::kHint) + k::kPrompt), "", 0},
         {"Kalvex listing pauses", kKalvex, {"more", "more-end"}, {"-e", "??"},
          [](SimDos& d) { d.setConsole(true); d.queueKeys(" "); }, manyDefinitions(20),
          listing(manyDefinitions(20)),
-         std::string(k::kMoreCrLf) + k::kMoreEndCrLf, 0},
+         asWritten(std::string(k::kMore) + k::kMoreEnd), 0},
         {"Kalvex unknown option", kKalvex, {"unknown-option"}, {"-x", "-e", "A="}, nothing, kParent,
-         "", k::unknownOptionCrLf("-x"), 0},
+         "", asWritten(std::string(k::kUnknownOptionHead) + "-x" + k::kUnknownOptionTail), 0},
         {"Kalvex trailing -e", kKalvex, {"trailing-command-missing"}, {"-e"}, nothing, kParent, "",
-         k::kTrailingCommandMissingCrLf, 1},
+         asWritten(k::kTrailingCommandMissing), 1},
         {"Kalvex line too long", kKalvex, {"line-too-long"}, {},
          [](SimDos& d) { d.setInput(std::string(600, 'A') + "\n"); }, kParent, "",
-         k::kLineTooLongCrLf, 0},
+         asWritten(k::kLineTooLong), 0},
         {"Kalvex no environment", kKalvex, {"no-environment"}, {"-e", "A=1"},
-         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, "", k::kNoEnvironmentCrLf, 2},
+         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, "", asWritten(k::kNoEnvironment), 2},
         {"qorin without arguments", kQorin, {"version", "hint"}, {}, nothing, kParent,
-         kVersion + q::kHintCrLf + "PATH=C:\\DOS\r\n", "", 1},
+         kVersion + asWritten(q::kHint) + "PATH=C:\\DOS\r\n", "", 1},
         {"qorin help switch", kQorin, {"help"}, {"C:\\X", "/?"}, nothing, kParent,
-         kVersion + q::kHelpCrLf, "", 1},
+         kVersion + asWritten(q::kHelp), "", 1},
         {"qorin duplicate", kQorin, {"already-exists"}, {"c:\\dos"}, nothing, kParent,
-         kVersion + q::alreadyExistsCrLf("C:\\DOS") + "PATH=C:\\DOS\r\n", "", 0},
+         kVersion + asWritten(q::kAlreadyExistsHead + std::string("C:\\DOS") + q::kAlreadyExistsTail) +
+             "PATH=C:\\DOS\r\n",
+         "", 0},
         {"qorin no PATH", kQorin, {"no-path"}, {"C:\\X"}, nothing, {"PROMPT=$P$G"}, kVersion,
-         q::kNoPathCrLf, 0},
+         asWritten(q::kNoPath), 0},
         {"qorin too long", kQorin, {"too-long"}, {"C:\\" + std::string(600, 'X')}, nothing, kParent,
-         kVersion, q::kTooLongCrLf, 0},
+         kVersion, asWritten(q::kTooLong), 0},
         {"qorin no room", kQorin, {"no-room"}, {"C:\\" + std::string(100, 'X')}, nothing, kParent,
-         kVersion, q::kNoRoomCrLf, 0},
+         kVersion, asWritten(q::kNoRoom), 0},
         {"qorin no memory", kQorin, {"no-memory"}, {"C:\\X"},
-         [](SimDos& d) { d.failAllocationsAfter(2); }, kParent, kVersion, q::kNoMemoryCrLf, 0},
+         [](SimDos& d) { d.failAllocationsAfter(2); }, kParent, kVersion, asWritten(q::kNoMemory), 0},
         {"qorin no environment", kQorin, {"no-environment"}, {"C:\\X"},
-         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, kVersion, q::kNoEnvironmentCrLf, 2},
+         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, kVersion, asWritten(q::kNoEnvironment), 2},
     };
 }
 
@@ -154,8 +157,8 @@ TEST(ProgramTexts, AreShiftJisBytes)
         EXPECT_TRUE(allShiftJisPairs(c.out)) << c.why;
         EXPECT_TRUE(allShiftJisPairs(c.err)) << c.why;
     }
-    EXPECT_FALSE(allShiftJisPairs("ç°"));  // UTF-8 of a kanji
-    EXPECT_FALSE(allShiftJisPairs("±"));  // a half-width katakana
+    EXPECT_FALSE(allShiftJisPairs("環"));  // UTF-8 of a kanji: E7 92 B0
+    EXPECT_FALSE(allShiftJisPairs("\xB1"));  // a half-width katakana
 }
 
 // A text added to a data file needs a run above that shows it.

@@ -1,8 +1,9 @@
 #!/bin/bash
 # tools/dosrun: the program's own exit code comes back, on each machine; a
 # command line that cannot make a run is refused at once, in one line, with
-# exit code 125 and without a build. The rows of a machine that cannot run
-# here (no FreeDOS image, no Node) are skipped with a line, except under CI.
+# exit code 125 and without a build. The rows of a machine layer that
+# LEAVE_OUT names (as tools/test.sh takes it) are skipped with a line; a
+# machine that cannot run here fails its rows.
 #
 #   dosrun_test.sh BUILD_DIR     (a build that holds build/dos and its helpers)
 set -uo pipefail
@@ -20,12 +21,21 @@ check() {  # what, expected, actual
     fi
 }
 
+machine_of() {  # the machine of a row's arguments
+    local machine
+    machine=$(sed -n 's/.*--machine \([a-z0-9]*\).*/\1/p' <<<"$1")
+    echo "${machine:-dosbox}"
+}
+
 # Runs, side by side: the exit code is the program's, and the output names
 # the machine.
 runs=()
 while IFS='|' read -r expected args; do
     n=${#runs[@]}
     runs+=("$expected|$args")
+    if [[ " ${LEAVE_OUT:-} " == *" $(machine_of "$args") "* ]]; then
+        continue
+    fi
     # shellcheck disable=SC2086
     { python3 "$tools/dosrun.py" --build "$build" $args >"$scratch/out$n" 2>&1
       echo $? >"$scratch/rc$n"; } &
@@ -45,19 +55,19 @@ done <<'EOF_RUNS'
 0|--machine pc98 --keys A=1\nB=2\x03 kalvex
 0|--machine freedos --secondary qorin -root C:\X
 0|--machine freedoshigh --secondary kalvex -e -root A=1
+0|--machine freedos2046high --secondary qorin -root C:\X
+0|--machine msdos4 --secondary kalvex -e -root A=1
 EOF_RUNS
 wait
 for n in "${!runs[@]}"; do
     IFS='|' read -r expected args <<<"${runs[$n]}"
-    machine=$(sed -n 's/.*--machine \([a-z0-9]*\).*/\1/p' <<<"$args")
-    rc=$(cat "$scratch/rc$n")
-    if [ "$rc" -eq 125 ] && [ "${CI:-}" != true ] &&
-           grep -q "^dosrun.py: --machine $machine: " "$scratch/out$n"; then
-        echo "skip dosrun $args: $(cut -d: -f3- "$scratch/out$n")"
+    machine=$(machine_of "$args")
+    if [[ " ${LEAVE_OUT:-} " == *" $machine "* ]]; then
+        echo "skip dosrun $args: LEAVE_OUT names $machine"
         continue
     fi
-    check "dosrun $args" "$expected" "$rc"
-    grep -q "shell, ${machine:-dosbox}\]$" "$scratch/out$n" ||
+    check "dosrun $args" "$expected" "$(cat "$scratch/rc$n")"
+    grep -q "shell, $machine\]$" "$scratch/out$n" ||
         check "dosrun $args: names the machine" yes no
 done
 

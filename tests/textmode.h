@@ -1,7 +1,7 @@
-// Output as the programs' text-mode streams write it, for the fuzz targets
-// to compare with what a run wrote.
-#ifndef FUZZ_TEXTMODE_H
-#define FUZZ_TEXTMODE_H
+// Output as the programs' text-mode streams write it, for the tests and the
+// fuzz targets to compare with what a run wrote.
+#ifndef TESTS_TEXTMODE_H
+#define TESTS_TEXTMODE_H
 
 #include <string>
 
