@@ -3,7 +3,8 @@
 # the PATH):
 #   KALVEX.ZIP   APPINFO/KALVEX.LSM, BIN/KALVEX.COM,
 #                DOC/KALVEX/KALVEX.TXT, DOC/KALVEX/LICENSE.TXT,
-#                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD)
+#                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD, less what
+#                .gitattributes keeps out of archives: the tests' boot images)
 #   QORIN.ZIP    the same for QORIN
 # and each package's folders unpacked, under OUT/KALVEX and OUT/QORIN. The
 # versions are the ones in the programs' own version texts (harness/kalvex.json,

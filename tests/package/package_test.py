@@ -158,7 +158,14 @@ class Layout(unittest.TestCase):
             self.assertIsNone(z.testzip())
         tree = subprocess.run(["git", "-C", OPTIONS.source, "ls-tree", "-r", "--name-only", "HEAD"],
                               check=True, stdout=subprocess.PIPE, text=True).stdout.split()
-        self.assertEqual(names, sorted(tree))
+        # Less what .gitattributes keeps out of archives (the tests' boot
+        # images), which must still be something.
+        attributes = subprocess.run(["git", "-C", OPTIONS.source, "check-attr", "export-ignore",
+                                     "--stdin"], input="\n".join(tree), check=True,
+                                    stdout=subprocess.PIPE, text=True).stdout.splitlines()
+        ignored = {line.split(": ")[0] for line in attributes if line.endswith(": set")}
+        self.assertTrue(any(n.startswith("harness/images/") for n in ignored), ignored)
+        self.assertEqual(names, sorted(set(tree) - ignored))
 
 
 class Install(unittest.TestCase):
