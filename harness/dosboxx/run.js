@@ -18,14 +18,15 @@
 // in reverse (Ctrl+C is [341, 67]). An event with "learn" reads the glyph
 // of each character of that text (each a different one) off the screen
 // first, where the text stands from the top left on, once a screenshot
-// shows them all; an event with "shows" waits, instead of a
-// line, until the screen, read with those glyphs (its first "rows" rows, 25
-// unless the job says otherwise), shows these rows as its last ones that
-// are not blank, and once its chords are typed the next
-// such event waits until the screen has changed from that. Exit code 0 when the session ended with
+// shows them all; an event with "shows" waits, instead of a line, until
+// the screen, read with those glyphs (its first "rows" rows, 25 unless the
+// job says otherwise), shows these rows as its last ones that are not
+// blank, and once its chords are typed the next such event waits until the
+// screen has changed from that. Exit code 0 when the session ended with
 // the done line, 1 otherwise, with one line on standard error. With
 // DOSBOXX_TRACE set, every message of standard output, each step of the
-// reading back and a crash's whole stack go to standard error too.
+// reading back, the pauses skipped and a crash's whole stack go to
+// standard error too.
 //
 // One emulator per process: that is the set-up that runs stably. Files are
 // read back only after DOS has said it is done; reading while it runs
