@@ -157,8 +157,8 @@ TEST(ProgramTexts, AreShiftJisBytes)
         EXPECT_TRUE(allShiftJisPairs(c.out)) << c.why;
         EXPECT_TRUE(allShiftJisPairs(c.err)) << c.why;
     }
-    EXPECT_FALSE(allShiftJisPairs("ç°"));  // UTF-8 of a kanji
-    EXPECT_FALSE(allShiftJisPairs("±"));  // a half-width katakana
+    EXPECT_FALSE(allShiftJisPairs("環"));  // UTF-8 of a kanji: E7 92 B0
+    EXPECT_FALSE(allShiftJisPairs("\xB1"));  // a half-width katakana
 }
 
 // A text added to a data file needs a run above that shows it.
