@@ -21,6 +21,7 @@ const uint16_t kPspEnvironmentAt = 0x2C;
 // MCB, the word at 66h the MCB that leads into upper memory.
 const Segment kListOfListsSegment = 0x0070;
 const uint16_t kListOfListsOffset = 0x0026;
+const uint16_t kFirstArenaAt = (uint16_t)-2;
 const uint16_t kUpperArenaAt = 0x66;
 
 // The INT 21h functions behind the platform calls, AH << 8 | AL.
@@ -176,7 +177,7 @@ std::vector<std::string> SimDos::definitionsAt(Segment segment, uint16_t bytes) 
 
 void SimDos::setFirstArena(Segment first)
 {
-    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2), first);
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstArenaAt), first);
 }
 
 void SimDos::setUpperArena(Segment mcb)
@@ -240,7 +241,7 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
 Segment SimDos::firstArenaSegment()
 {
     dosCalls.push_back(kGetListOfLists);
-    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ - 2));
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstArenaAt));
 }
 
 Segment SimDos::upperArenaSegment()
