@@ -9,17 +9,20 @@
 
 inline void setFs(uint16_t segment) { asm volatile("movw %0, %%fs" : : "rm"(segment)); }
 
+// The offset stands as a memory operand, so that the compiler picks the
+// addressing: a 16-bit displacement where the offset is a constant (the
+// field of an MCB or a PSP), four or five bytes of code in place of nine.
 inline uint8_t fsByte(uint16_t offset)
 {
     uint8_t v;
-    asm volatile("movb %%fs:(%1), %0" : "=q"(v) : "r"((uint32_t)offset));
+    asm volatile("movb %%fs:%1, %0" : "=q"(v) : "m"(*(const uint8_t*)(uintptr_t)offset));
     return v;
 }
 
 inline uint16_t fsWord(uint16_t offset)
 {
     uint16_t v;
-    asm volatile("movw %%fs:(%1), %0" : "=r"(v) : "r"((uint32_t)offset));
+    asm volatile("movw %%fs:%1, %0" : "=r"(v) : "m"(*(const uint16_t*)(uintptr_t)offset));
     return v;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 const uint8_t kGetListOfLists = 0x52;
 const uint16_t kFirstMcbField = (uint16_t)-2;
-const uint16_t kUpperMcbField = 0x66;
+const uint16_t kUpperLinkMcbField = 0x66;
 const uint8_t kIoctl = 0x44;
 const uint8_t kGetDeviceInfo = 0x00;
 const uint8_t kReadKeyNoEcho = 0x07;
@@ -20,15 +20,6 @@ const uint16_t kIsDevice = 0x0080;
 const uint16_t kConsoleInOrOut = 0x0003;
 
 uint16_t offsetOf(const void* p) { return (uint16_t)(uintptr_t)p; }
-
-// A word of the list of lists, at `field` from the address INT 21h 52h
-// hands back.
-uint16_t listOfListsWord(uint16_t field)
-{
-    DosRegs r = dosRegs(kGetListOfLists);
-    int21(&r);
-    return peekWord(r.es, (uint16_t)(r.bx + field));
-}
 
 }  // namespace
 
@@ -52,9 +43,13 @@ void copyFromSegment(Segment segment, void* buffer, uint16_t n)
 
 void copyToSegment(Segment segment, const void* buffer, uint16_t n) { copyToFar(segment, buffer, n); }
 
-Segment firstArenaSegment() { return listOfListsWord(kFirstMcbField); }
-
-Segment upperArenaSegment() { return listOfListsWord(kUpperMcbField); }
+Segment firstArenaSegment(Segment* upperLinkMcb)
+{
+    DosRegs r = dosRegs(kGetListOfLists);
+    int21(&r);
+    *upperLinkMcb = peekWord(r.es, (uint16_t)(r.bx + kUpperLinkMcbField));
+    return peekWord(r.es, (uint16_t)(r.bx + kFirstMcbField));
+}
 
 Segment currentPsp()
 {

@@ -6,11 +6,26 @@ namespace {
 const uint16_t kMaxParentSteps = 64;
 const uint16_t kMaxEnvParagraphs = 4096;
 
+// Below this paragraph lie the interrupt table and the BIOS's data: no
+// MCB and no PSP. Owners below it mark blocks that belong to no program:
+// 0 a free block, 0006h to 0008h DOS's own.
+const Segment kFirstDosParagraph = 0x0050;
+
+// Every step of the search for the primary shell answers a segment, or
+// one of two values that no PSP, block or MCB of the arena can be: kNone,
+// nothing there (the kernel, ROM, a chain that leads to no shell), and
+// kCannotTell (damage, memory the walk cannot reach, a chain that loops).
+// Segment 0 is the interrupt table; FFFFh is the top of the BIOS ROM.
+const Segment kNone = 0;
+const Segment kCannotTell = 0xFFFF;
+
+// True for a segment that is neither of the two.
+bool found(Segment answer) { return (Segment)(answer + 1) > 1; }
+
 Segment ownerOf(Segment mcb) { return peekWord(mcb, kMcbOwner); }
 
-// A PSP that names itself as parent. Segment 0, a free block's owner,
-// reads as one but is none.
-bool isShell(Segment psp) { return psp != kFreeOwner && peekWord(psp, kPspParent) == psp; }
+// A PSP that names itself as parent.
+bool isShell(Segment psp) { return psp >= kFirstDosParagraph && peekWord(psp, kPspParent) == psp; }
 
 // The environment a PSP records, or the block after the PSP's own block
 // when it records none; 0 unless that block belongs to the PSP.
@@ -24,80 +39,150 @@ Segment environmentOf(Segment psp)
     return env && ownedBy(env, psp) ? env : 0;
 }
 
-// The search for the primary shell reads the arena whole, upper memory
+// The search for the primary shell. It reads the arena whole, upper memory
 // included, and changes nothing of DOS: it never switches the UMB link, so
 // no Ctrl-Break, error or early end can leave DOS other than it was. It
-// asks DOS for the list of lists once, for the first MCB and the MCB that
-// leads into upper memory (if DOS has one), and keeps both here.
-Segment gFirstMcb;
-Segment gUpperMcb;
+// asks DOS for the list of lists once, when it starts, and keeps the two
+// words it needs to itself.
+class PrimarySearch {
+public:
+    // The environment of the primary shell, or 0.
+    static Segment primaryEnv();
 
-// The MCB after mcb in the walk, or 0 at its end. The list of lists
-// names the MCB that leads into upper memory. With the UMB link off,
-// FreeDOS and DOSBox end conventional memory in a Z block that reaches
-// exactly up to that MCB, and another DOS may mark that very MCB Z
-// instead; the walk steps on in both cases, as it would with the link
-// on.
-Segment nextBlock(Segment mcb)
+private:
+    // True when the walk reads the arena to its end and every shell in it
+    // leads to `primary`.
+    static bool everyShellLeadsTo(Segment primary);
+    static Segment walkStart(Segment psp);
+    static Segment nextBlock(Segment mcb);
+    static Segment ownerOfBlockHolding(Segment paragraph, Segment psp);
+    static Segment climb(Segment psp, bool shells);
+    static Segment shellByHandler(Segment shell, uint16_t field);
+    static Segment startingShell(Segment shell);
+
+    static Segment firstMcb_;
+    // The MCB at the end of conventional memory that leads into upper
+    // memory, as the list of lists names it at 66h: FFFFh where there is
+    // none, 0 where the list ends before it (MS-DOS 4.00).
+    static Segment upperLinkMcb_;
+};
+
+Segment PrimarySearch::firstMcb_;
+Segment PrimarySearch::upperLinkMcb_;
+
+Segment PrimarySearch::primaryEnv()
 {
-    if (peekByte(mcb, kMcbSignature) != kMcbLast)
-        return nextArenaBlock(mcb);
+    firstMcb_ = firstArenaSegment(&upperLinkMcb_);
+    Segment primary = climb(currentPsp(), true);
+    return found(primary) && everyShellLeadsTo(primary) ? environmentOf(primary) : 0;
+}
+
+// Where a walk that looks for the block of psp starts: at the first MCB,
+// or at psp's own MCB in front of it when a chain of blocks leads from
+// there to the first MCB. DOSBox keeps its primary shell's PSP block and
+// environment in front of the MCB that the list of lists names.
+Segment PrimarySearch::walkStart(Segment psp)
+{
+    Segment start = (Segment)(psp - 1);
+    Segment m = start;
+    while (m >= kFirstDosParagraph && m < firstMcb_)
+        m = nextArenaBlock(m);
+    return m == firstMcb_ ? start : firstMcb_;
+}
+
+// The MCB after mcb, a signed one, in the walk: kNone at the end of the
+// arena, kCannotTell where the arena goes on in memory the walk cannot
+// read (a size that wraps past FFFFh, or a Z block below upper memory
+// that leads nowhere). The walk tests each MCB's signature before it
+// reads the block. With the UMB link off, FreeDOS
+// and DOSBox end conventional memory in a Z block that reaches exactly
+// up to the MCB that leads into upper memory, and another DOS may mark
+// that very MCB Z instead; the walk steps on in both cases, as it would
+// with the link on.
+Segment PrimarySearch::nextBlock(Segment mcb)
+{
     Segment end = (Segment)(mcb + peekWord(mcb, kMcbSize) + 1);
-    return (mcb == gUpperMcb || end == gUpperMcb) && end > mcb && mcbSigned(end) ? end : 0;
+    if (peekByte(mcb, kMcbSignature) == kMcbMore || mcb == upperLinkMcb_ || end == upperLinkMcb_)
+        return end > mcb ? end : kCannotTell;
+    // The last block: the end, once the walk has come as far as upper
+    // memory or where DOS names none (FFFFh, or 0 on MS-DOS 4.00).
+    return (Segment)(upperLinkMcb_ + 1) <= (Segment)(mcb + 1) ? kNone : kCannotTell;
 }
 
-// The owner of the arena block that holds `paragraph`; 0 for the
-// kernel, ROM, or memory behind a damaged block.
-Segment ownerOfBlockHolding(Segment paragraph)
+// The owner of the arena block that holds `paragraph`, looked for from
+// the walk's start for psp: kNone below the arena (the kernel) and above
+// its end (ROM), kCannotTell past damage or where the walk cannot reach,
+// and for a free block, whose program has ended.
+Segment PrimarySearch::ownerOfBlockHolding(Segment paragraph, Segment psp)
 {
-    for (Segment m = gFirstMcb; m; m = nextBlock(m)) {
+    Segment m = walkStart(psp);
+    if (paragraph < m)
+        return kNone;
+    do {
         if (!mcbSigned(m))
-            return 0;
-        if ((Segment)(paragraph - m - 1) < peekWord(m, kMcbSize))
-            return ownerOf(m);
-    }
-    return 0;
+            return kCannotTell;
+        if ((Segment)(paragraph - m) <= peekWord(m, kMcbSize)) {
+            Segment owner = ownerOf(m);
+            return owner == kFreeOwner ? kCannotTell : owner;
+        }
+        m = nextBlock(m);
+    } while (found(m));
+    return m;
 }
 
-// The shell at psp or up its parent chain, through programs that are
-// no shell: the PSP that names itself. 0 when the chain loops, ends,
-// or reaches a PSP that does not own the block it lies in: the
-// kernel's own PSP (0060h on FreeDOS, the parent of a program that
-// INSTALL= loads) lies in no block of the arena, and neither does 0008h,
-// the owner of DOS's own blocks, which is no PSP.
-Segment shellAbove(Segment psp)
+// Up from the program at psp, through programs that are no shell, to the
+// shell it runs in: the PSP that names itself. With `shells` on, from
+// there on from shell to the shell that started it, to the primary.
+// Every PSP on the way must own the block it lies in. kNone for a chain
+// that leaves the arena: the kernel's own PSP (0060h on FreeDOS, the
+// parent of a program that INSTALL= loads), 0008h, the owner of DOS's own
+// blocks, which is no PSP, and 0. kCannotTell for a PSP in a free block or
+// another program's, for handlers in two shells, and for a chain that
+// loops.
+Segment PrimarySearch::climb(Segment psp, bool shells)
 {
     for (uint16_t step = 0; step < kMaxParentSteps; ++step) {
-        if (!psp || ownerOfBlockHolding(psp) != psp)
-            return 0;
-        Segment parent = peekWord(psp, kPspParent);
-        if (parent == psp)
-            return psp;
-        psp = parent;
+        if (psp < kFirstDosParagraph)
+            return kNone;
+        Segment owner = ownerOfBlockHolding(psp, psp);
+        if (owner != psp)
+            return owner == kNone ? kNone : kCannotTell;
+        Segment up = peekWord(psp, kPspParent);
+        if (up == psp) {
+            if (!shells)
+                return psp;
+            up = startingShell(psp);
+            if (up == psp || up == kCannotTell)
+                return up;
+        }
+        psp = up;
     }
-    return 0;
+    return kCannotTell;
 }
 
 // The shell that the handler at `field` of shell's PSP leads to. DOS
 // records there the handler in force when the shell started, and the
-// program that installed it owns the block it lies in: the shell it
-// was started from, or a program such as a file manager's DOS shell,
-// whose parents lead to that shell. `shell` itself when the handler
-// leads to no shell.
-Segment shellByHandler(Segment shell, uint16_t field)
+// program that installed it owns the block it lies in: the shell it was
+// started from, or a program such as a file manager's DOS shell, whose
+// parents lead to that shell. `shell` itself when the handler leads to
+// no shell.
+Segment PrimarySearch::shellByHandler(Segment shell, uint16_t field)
 {
     Segment segment = peekWord(shell, (uint16_t)(field + 2));
     Segment paragraph = (Segment)(segment + (peekWord(shell, field) >> 4));
-    // Past FFFFh a handler lies in the high memory area, in no block.
-    Segment up = paragraph < segment ? 0 : shellAbove(ownerOfBlockHolding(paragraph));
-    return up ? up : shell;
+    // Past FFFFh a handler lies in the high memory area: the kernel's.
+    if (paragraph < segment)
+        return shell;
+    Segment owner = ownerOfBlockHolding(paragraph, segment);
+    Segment up = owner == kCannotTell ? kCannotTell : climb(owner, false);
+    return up == kNone ? shell : up;
 }
 
 // The shell that started `shell`. It is `shell` itself when neither
 // handler leads to another shell: the primary's lie in the kernel, in
 // its own block, or in a program that DOS loaded before any shell.
-// 0 when the two handlers lead to two different shells.
-Segment startingShell(Segment shell)
+// kCannotTell when the two handlers lead to two different shells.
+Segment PrimarySearch::startingShell(Segment shell)
 {
     Segment byBreak = shellByHandler(shell, kPspBreakHandler);
     Segment byError = shellByHandler(shell, kPspErrorHandler);
@@ -105,56 +190,26 @@ Segment startingShell(Segment shell)
         return byError;
     if (byError == shell)
         return byBreak;
-    return 0;
+    return kCannotTell;
 }
 
-// From a shell up to the one that no other shell started, the primary;
-// 0 when that cannot be told (a loop, or handlers in two shells).
-Segment primaryShellFrom(Segment shell)
+// A shell that another program popped up, or one that takes itself for
+// the primary (4DOS started from FreeCOM loaded high does), leads to a
+// primary of its own; then memory does not tell which one DOS started.
+bool PrimarySearch::everyShellLeadsTo(Segment primary)
 {
-    for (uint16_t step = 0; shell && step < kMaxParentSteps; ++step) {
-        Segment up = startingShell(shell);
-        if (up == shell)
-            return shell;
-        shell = up;
-    }
-    return 0;
-}
-
-// The first way to a shell: the owner of the first block in the arena
-// owned by a self-parented PSP. The block need not be the one that
-// holds the PSP (Enhanced DR-DOS puts a small block of the shell in
-// front of it).
-Segment shellByArena()
-{
-    Segment m = gFirstMcb;
-    while ((m = nextBlock(m)) != 0)
-        if (ownedByRootShell(m))
-            return ownerOf(m);
-    return 0;
-}
-
-// The second way: up the parent chain to the PSP that names itself.
-// DOSBox keeps its primary shell in front of the first MCB, out of the
-// arena's reach. Ends at 0, or after kMaxParentSteps, which a chain
-// that loops reaches.
-Segment shellByParents()
-{
-    Segment psp = currentPsp();
-    for (uint16_t step = 0; step < kMaxParentSteps && psp; ++step) {
-        Segment parent = peekWord(psp, kPspParent);
-        if (parent == psp)
-            return psp;
-        psp = parent;
-    }
-    return 0;
-}
-
-// The environment of the primary shell above `shell`, or 0.
-Segment primaryEnvFrom(Segment shell)
-{
-    Segment primary = primaryShellFrom(shell);
-    return primary ? environmentOf(primary) : 0;
+    Segment m = firstMcb_;
+    do {
+        if (!mcbSigned(m))
+            return false;
+        if (ownedByRootShell(m)) {
+            Segment up = climb(ownerOf(m), true);
+            if (up != primary && up != kNone)
+                return false;
+        }
+        m = nextBlock(m);
+    } while (found(m));
+    return m == kNone;
 }
 
 }  // namespace
@@ -191,10 +246,7 @@ bool ownedByRootShell(Segment mcb) { return isShell(ownerOf(mcb)); }
 
 Segment rootEnvSegment()
 {
-    gFirstMcb = firstArenaSegment();
-    gUpperMcb = upperArenaSegment();
-    Segment env = primaryEnvFrom(shellByArena());
-    return env ? env : primaryEnvFrom(shellByParents());
+    return PrimarySearch::primaryEnv();
 }
 
 Segment parentEnvSegment()

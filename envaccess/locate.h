@@ -40,19 +40,21 @@ bool mcbValid(Segment mcb);
 Segment nextArenaBlock(Segment mcb);
 // True when the block of mcb belongs to a PSP that names itself as parent,
 // as the primary shell's PSP does (and, on most DOS versions, a secondary
-// shell's too). A free block (owner 0) never does.
+// shell's too). An owner below 0050h never does: 0 marks a free block,
+// 0006h to 0008h DOS's own.
 bool ownedByRootShell(Segment mcb);
 // True when the MCB in front of block names psp as the block's owner.
 bool ownedBy(Segment block, Segment psp);
-// Environment of the root command interpreter, or 0. Finds a shell (a PSP
-// that names itself as parent): the owner of the first block in the arena
-// that one owns, upper memory included, or else the end of the parent
-// chain from this program's PSP. A secondary shell of FreeCOM, MS-DOS or
-// DR-DOS names itself too, so from there the search climbs to the shell
-// that started it: the handlers at PSP:0Eh and 12h lead into the block of
-// that shell, or of a program whose parents lead to it (a file manager's
-// DOS shell). 0 when the climb cannot tell (two shells, a loop). Reads
-// memory and the list of lists only: the UMB link stays as it is.
+// Environment of the primary shell, or 0 when memory does not tell which
+// shell that is. From this program up its parents to the shell it runs
+// in, then from shell to shell: the handlers DOS recorded at PSP:0Eh and
+// 12h when a shell started lie in the block of the program that started
+// it, a shell or a program whose parents lead to one. Every other shell
+// in the arena must lead to the same primary, the arena must read whole
+// (upper memory included, and DOSBox's shell in front of the first MCB),
+// and every PSP on the way must own its block; damage, a loop, or a
+// second shell that leads to no other answers 0. Reads memory and the
+// list of lists only: the UMB link stays as it is.
 Segment rootEnvSegment();
 // Environment of the parent process, or 0.
 Segment parentEnvSegment();

@@ -20,16 +20,15 @@ uint16_t peekWord(Segment segment, uint16_t offset);  // little-endian
 void copyFromSegment(Segment segment, void* buffer, uint16_t n);
 void copyToSegment(Segment segment, const void* buffer, uint16_t n);
 
-// INT 21h 52h: the word in front of the list of lists, the first memory
-// control block of the arena.
-Segment firstArenaSegment();
+// INT 21h 52h, asked once: the word in front of the list of lists, the
+// first memory control block of the arena. *upperLinkMcb gets the word at
+// 66h of the list: DOS versions with upper memory keep there the MCB at
+// the end of conventional memory that leads into it (FFFFh when there is
+// none); older versions keep other data there, so the caller proves what
+// it names before it follows it.
+Segment firstArenaSegment(Segment* upperLinkMcb);
 // The PSP this program was started with.
 Segment currentPsp();
-// INT 21h 52h: the word at offset 66h of the list of lists. DOS versions
-// with upper memory keep there the MCB at the end of conventional memory
-// that leads into it (FFFFh when there is none); older versions keep other
-// data there, so the caller proves what it names before it follows it.
-Segment upperArenaSegment();
 // INT 21h 4400h: true for a console device on standard input or output;
 // false for a file, another device, or when DOS refuses the query.
 bool isConsole(int handle);

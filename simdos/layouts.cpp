@@ -44,7 +44,7 @@ Layout dosbox074()
     l.rootHandlers = {{0x0118, 0x0000}, {0x0118, 0x0110}};
     l.loadAt = 0x0191;
     l.top = 0x9FFF;
-    l.upperMcb = 0x9FFF;
+    l.upperLinkMcb = 0x9FFF;
     // The secondary shell names the primary; its block assumed, its
     // environment 144 bytes. Its handlers were not measured.
     l.shellParagraphs = 0x0100;
@@ -69,7 +69,7 @@ Layout freedos2040()
     l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};
     l.loadAt = 0x236F;
     l.top = 0x9F9F;
-    l.upperMcb = kNoUpperMemory;
+    l.upperLinkMcb = kNoUpperMemory;
     // A secondary shell names itself; its handlers lie in the primary's
     // block (offsets assumed like those measured with the shell high).
     l.shellParagraphs = 0x137F;  // assumed like the first
@@ -103,7 +103,7 @@ Layout freedos2040ShellHigh()
     l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};
     l.loadAt = 0x03D6;
     l.top = 0x9FBF;
-    l.upperMcb = 0x9FBF;
+    l.upperLinkMcb = 0x9FBF;
     l.shellParagraphs = 0x137F;  // assumed
     l.shellEnvParagraphs = 0x0013;
     l.shellNamesItself = true;
@@ -206,7 +206,7 @@ Layout freedos2040AnotherShell()
     l.rootHandlers = {{0x1000, 0x0100}, {0x1000, 0x0120}};
     l.loadAt = 0x1335;
     l.top = 0xA000;
-    l.upperMcb = kNoUpperMemory;
+    l.upperLinkMcb = kNoUpperMemory;
     l.shellParagraphs = 0x0300;
     l.shellEnvParagraphs = 0x0020;
     l.shellNamesItself = true;
@@ -227,7 +227,7 @@ Layout freedos2040AnotherShellEnvironmentHigh()
     l.rootEnv = 0xE7BC;
     l.loadAt = 0x12F0;
     l.top = 0x9FBF;
-    l.upperMcb = 0x9FBF;
+    l.upperLinkMcb = 0x9FBF;
     return l;
 }
 
@@ -247,7 +247,7 @@ Layout freedos2046()
     l.rootHandlers = {{0x00D8, 0x118A}, {0x00D8, 0x1271}};  // in the kernel; values assumed
     l.loadAt = 0x2460;
     l.top = 0x9EC3;
-    l.upperMcb = kNoUpperMemory;
+    l.upperLinkMcb = kNoUpperMemory;
     l.shellParagraphs = 0x137F;
     l.shellEnvParagraphs = 0x0020;
     l.shellNamesItself = true;
@@ -289,7 +289,7 @@ Layout msdos400()
     l.loadAt = 0x10C1;
     l.top = 0xA000;
     // Its list of lists ends before 66h; the word there reads 0.
-    l.upperMcb = 0x0000;
+    l.upperLinkMcb = 0x0000;
     l.shellParagraphs = 0x0164;
     l.shellEnvParagraphs = 0x0020;
     l.shellNamesItself = true;
@@ -314,7 +314,7 @@ Layout enhancedDrDos()
     l.rootHandlers = {{0x0F06, 0x1A2E}, {0x0F06, 0x1A40}};  // in its own block; offsets assumed
     l.loadAt = 0x115B;
     l.top = 0x9FC0;
-    l.upperMcb = kNoUpperMemory;
+    l.upperLinkMcb = kNoUpperMemory;
     l.shellParagraphs = 0x0228;
     l.shellEnvParagraphs = 0x0020;
     l.shellNamesItself = true;
@@ -469,7 +469,7 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
         dos.mcb(b.mcb, b.signature, b.owner, b.paragraphs);
     for (const LayoutPsp& p : layout.programs)
         dos.psp(p.psp, p.parent, 0);
-    dos.setUpperArena(layout.upperMcb);
+    dos.setUpperLinkMcb(layout.upperLinkMcb);
     Arena a{};
     a.firstMcb = layout.firstMcb;
     a.rootPsp = layout.rootPsp;
@@ -484,7 +484,7 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
     // last of conventional memory when upper memory follows.
     Segment end = measuredBehind(layout, layout.loadAt);
     Segment top = end ? end : layout.top;
-    bool unlinked = end && end == layout.upperMcb && !layout.umbLinked;
+    bool unlinked = end && end == layout.upperLinkMcb && !layout.umbLinked;
     uint8_t last = end && !unlinked ? M : Z;
     Segment at = layout.loadAt;
     a.parentPsp = a.rootPsp;

@@ -59,7 +59,7 @@ struct Layout {
     // ends before it. When the program's block ends there, it is the last
     // of conventional memory, an M block with the UMB link on and a Z
     // block with it off.
-    Segment upperMcb = 0;
+    Segment upperLinkMcb = 0;
     bool umbLinked = false;
     // A secondary shell as this DOS starts it: its PSP block and its
     // environment, whether it names itself as its parent, its handlers.

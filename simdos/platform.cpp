@@ -7,9 +7,8 @@ uint8_t peekByte(Segment segment, uint16_t offset) { return SimDos::current().pe
 uint16_t peekWord(Segment segment, uint16_t offset) { return SimDos::current().peekWord(segment, offset); }
 void copyFromSegment(Segment segment, void* buffer, uint16_t n) { SimDos::current().copyFromSegment(segment, buffer, n); }
 void copyToSegment(Segment segment, const void* buffer, uint16_t n) { SimDos::current().copyToSegment(segment, buffer, n); }
-Segment firstArenaSegment() { return SimDos::current().firstArenaSegment(); }
+Segment firstArenaSegment(Segment* upperLinkMcb) { return SimDos::current().firstArenaSegment(upperLinkMcb); }
 Segment currentPsp() { return SimDos::current().currentPsp(); }
-Segment upperArenaSegment() { return SimDos::current().upperArenaSegment(); }
 bool isConsole(int handle) { return SimDos::current().isConsole(handle); }
 char readKeyNoEcho() { return SimDos::current().readKeyNoEcho(); }
 uint16_t readStdin(void* buffer, uint16_t n) { return SimDos::current().readStdin(buffer, n); }

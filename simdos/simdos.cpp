@@ -1,5 +1,6 @@
 #include "simdos/simdos.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,8 +22,8 @@ const uint16_t kPspEnvironmentAt = 0x2C;
 // MCB, the word at 66h the MCB that leads into upper memory.
 const Segment kListOfListsSegment = 0x0070;
 const uint16_t kListOfListsOffset = 0x0026;
-const uint16_t kFirstArenaAt = (uint16_t)-2;
-const uint16_t kUpperArenaAt = 0x66;
+const uint16_t kFirstMcbField = (uint16_t)-2;
+const uint16_t kUpperLinkMcbField = 0x66;
 
 // The INT 21h functions behind the platform calls, AH << 8 | AL.
 const uint16_t kGetListOfLists = 0x5200;
@@ -177,12 +178,12 @@ std::vector<std::string> SimDos::definitionsAt(Segment segment, uint16_t bytes) 
 
 void SimDos::setFirstArena(Segment first)
 {
-    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstArenaAt), first);
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstMcbField), first);
 }
 
-void SimDos::setUpperArena(Segment mcb)
+void SimDos::setUpperLinkMcb(Segment mcb)
 {
-    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt), mcb);
+    pokeWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperLinkMcbField), mcb);
 }
 
 bool SimDos::wroteOnlyInside(Segment segment, uint32_t n) const
@@ -206,9 +207,18 @@ bool SimDos::readOnlyInside(std::initializer_list<MemoryAccess> ranges) const
     return true;
 }
 
+void SimDos::logRead(uint32_t address, uint32_t length)
+{
+    if (reads.size() >= kMaxReads) {
+        fprintf(stderr, "SimDos: over %zu reads of memory, the run walks in a circle\n", kMaxReads);
+        abort();
+    }
+    reads.push_back({address, length});
+}
+
 uint8_t SimDos::peekByte(Segment segment, uint16_t offset)
 {
-    reads.push_back({linear(segment, offset), 1});
+    logRead(linear(segment, offset), 1);
     return byteAt(segment, offset);
 }
 
@@ -216,14 +226,14 @@ uint16_t SimDos::peekWord(Segment segment, uint16_t offset)
 {
     // A word at offset FFFFh takes its high byte from offset 0 of the same
     // segment, as the processor does within one segment.
-    reads.push_back({linear(segment, offset), 2});
+    logRead(linear(segment, offset), 2);
     return (uint16_t)(byteAt(segment, offset) | byteAt(segment, (uint16_t)(offset + 1)) << 8);
 }
 
 void SimDos::copyFromSegment(Segment segment, void* buffer, uint16_t n)
 {
     if (n)
-        reads.push_back({linear(segment, 0), n});
+        logRead(linear(segment, 0), n);
     uint8_t* to = static_cast<uint8_t*>(buffer);
     for (uint16_t i = 0; i < n; ++i)
         to[i] = byteAt(segment, i);
@@ -238,16 +248,11 @@ void SimDos::copyToSegment(Segment segment, const void* buffer, uint16_t n)
         byteAt(segment, i) = from[i];
 }
 
-Segment SimDos::firstArenaSegment()
+Segment SimDos::firstArenaSegment(Segment* upperLinkMcb)
 {
     dosCalls.push_back(kGetListOfLists);
-    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstArenaAt));
-}
-
-Segment SimDos::upperArenaSegment()
-{
-    dosCalls.push_back(kGetListOfLists);
-    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperArenaAt));
+    *upperLinkMcb = peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kUpperLinkMcbField));
+    return peekWord(listOfListsSegment_, (uint16_t)(listOfListsOffset_ + kFirstMcbField));
 }
 
 bool SimDos::isConsole(int handle)

@@ -75,7 +75,7 @@ public:
     // The word at 66h of the list of lists: on DOS versions with upper
     // memory, the MCB at the end of conventional memory that leads into it.
     // A new machine holds 0 there, as MS-DOS 4.00 does.
-    void setUpperArena(Segment mcb);
+    void setUpperLinkMcb(Segment mcb);
     void setCurrentPsp(Segment psp) { currentPsp_ = psp; }
     void setConsole(int handle, bool console) { console_[handle] = console; }
     void setConsole(bool console) { console_[0] = console_[1] = console_[2] = console; }
@@ -92,6 +92,9 @@ public:
     std::string err;  // error stream, raw bytes
     std::vector<MemoryAccess> writes;
     std::vector<MemoryAccess> reads;
+    // A run that reads more than this, hundreds of times what any arena
+    // asks for, walks in a circle: the machine stops the test there.
+    static const size_t kMaxReads = 1000000;
     // The DOS functions asked for, in order: INT 21h AH << 8 | AL (5200h
     // for each read of the list of lists, 4400h, 0700h, 3F00h, 4000h).
     // None of those the platform offers changes the state of DOS.
@@ -114,9 +117,8 @@ public:
     uint16_t peekWord(Segment segment, uint16_t offset);
     void copyFromSegment(Segment segment, void* buffer, uint16_t n);
     void copyToSegment(Segment segment, const void* buffer, uint16_t n);
-    Segment firstArenaSegment();
+    Segment firstArenaSegment(Segment* upperLinkMcb);
     Segment currentPsp() const { return currentPsp_; }
-    Segment upperArenaSegment();
     bool isConsole(int handle);
     char readKeyNoEcho();
     uint16_t readStdin(void* buffer, uint16_t n);
@@ -126,6 +128,7 @@ public:
 
 private:
     SimDos(const SimDos&) = delete;
+    void logRead(uint32_t address, uint32_t length);
     SimDos& operator=(const SimDos&) = delete;
 
     std::vector<uint8_t> memory_;

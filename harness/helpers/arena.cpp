@@ -58,7 +58,8 @@ void writeBlock(Segment mcb, uint8_t signature, uint16_t owner, uint16_t size)
 
 int walk()
 {
-    Segment mcb = firstArenaSegment();
+    Segment upperLinkMcb;
+    Segment mcb = firstArenaSegment(&upperLinkMcb);
     for (uint16_t n = 0; n < kMaxBlocks; ++n) {
         uint8_t signature = peekByte(mcb, kMcbSignature);
         uint16_t size = peekWord(mcb, kMcbSize);
