@@ -51,10 +51,11 @@ Arena randomArena(SimDos& dos, FuzzInput& in)
     if (spec.secondary)
         spec.parentBytes = (uint16_t)(16 * in.number(1, kMaxFuzzParagraphs));
     Arena a = buildArena(dos, spec);
-    // As in DOSBox, the root shell may lie outside the chain that the first
-    // MCB begins; it is then found through the parents.
+    // As in DOSBox, the root shell's PSP block and environment may lie in
+    // front of the MCB that the list of lists names, in blocks that lead
+    // there.
     if (in.number(0, 7) == 0)
-        dos.setMcbSignature(a.firstMcb, SimDos::kLast);
+        dos.setFirstArena((Segment)(a.rootEnv + a.rootBytes / 16));
 
     dos.pokeBytes(a.rootEnv, 0, randomBlockBytes(in, a.rootBytes));
     maybeSpoilMcb(dos, a.rootEnv, in);
@@ -67,3 +68,16 @@ Arena randomArena(SimDos& dos, FuzzInput& in)
 }
 
 bool mcbLooksUsable(SimDos&, Segment env) { return mcbValid((Segment)(env - 1)); }
+
+bool targetLooksUsable(SimDos& dos, const Arena& arena, bool root)
+{
+    if (!root)
+        return mcbLooksUsable(dos, arena.parentEnv);
+    Segment m = (Segment)(arena.rootPsp - 1);
+    while (m != arena.lastMcb) {
+        if (dos.byteAt(m, 0) != SimDos::kMore)
+            return false;
+        m = (Segment)(m + 1 + (dos.byteAt(m, 3) | dos.byteAt(m, 4) << 8));
+    }
+    return dos.byteAt(m, 0) == SimDos::kLast && mcbLooksUsable(dos, arena.rootEnv);
+}

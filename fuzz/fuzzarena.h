@@ -21,13 +21,19 @@ std::string randomBlockBytes(FuzzInput& in, uint16_t bytes);
 
 // A machine with a primary shell and, when the input says so, a secondary
 // shell in between, both with random blocks; the program runs under the
-// last shell. Now and then the arena's chain ends at its first MCB, so that
-// the root shell is reached through the parents alone, and now and then the
-// MCB of a block is spoilt (signature, or a size of 0 or of 4096 paragraphs
-// and more), which makes that block unusable.
+// last shell. Now and then the primary's blocks lie in front of the first
+// MCB, as DOSBox keeps them, and now and then the MCB of a block is spoilt
+// (signature, or a size of 0 or of 4096 paragraphs and more), which makes
+// that block unusable.
 Arena randomArena(SimDos& dos, FuzzInput& in);
 
 // True when the MCB in front of env would let a block be loaded from it.
 bool mcbLooksUsable(SimDos& dos, Segment env);
+
+// True when a run can take the block it edits: the parent's, or with
+// root the primary shell's, which also needs an arena that reads whole
+// (every MCB an M up to the last one, a Z) so that the search for the
+// primary can tell.
+bool targetLooksUsable(SimDos& dos, const Arena& arena, bool root);
 
 #endif

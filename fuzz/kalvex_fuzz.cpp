@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (args.hadHelpSwitch())
         CHECK(code == kExitUsage && dos.reads.empty());
     else if (allocations < 0)
-        CHECK((code == kExitNoEnvironment) == !mcbLooksUsable(dos, target));
+        CHECK((code == kExitNoEnvironment) == !targetLooksUsable(dos, arena, root));
     if (code == kExitNoEnvironment || args.hadHelpSwitch())
         CHECK(dos.writes.empty());
     CHECK(dos.writes.size() <= saveWords + 1);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (args.count() == 0)
         CHECK(code == (mcbLooksUsable(dos, arena.parentEnv) ? 1 : 2));
     else
-        CHECK(code == (mcbLooksUsable(dos, target) ? 0 : 2));
+        CHECK(code == (targetLooksUsable(dos, arena, root) ? 0 : 2));
     CHECK(dos.writes.size() <= 1);
     if (help || code != 0 || !dos.err.empty())
         CHECK(dos.writes.empty());
