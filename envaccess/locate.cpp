@@ -50,44 +50,52 @@ public:
     static Segment primaryEnv();
 
 private:
-    // True when the walk reads the arena to its end and every shell in it
-    // leads to `primary`.
-    static bool everyShellLeadsTo(Segment primary);
-    static Segment walkStart(Segment psp);
+    static bool startInFront();
     static Segment nextBlock(Segment mcb);
-    static Segment ownerOfBlockHolding(Segment paragraph, Segment psp);
+    static Segment walk(Segment paragraph, Segment primary);
     static Segment climb(Segment psp, bool shells);
     static Segment shellByHandler(Segment shell, uint16_t field);
     static Segment startingShell(Segment shell);
 
-    static Segment firstMcb_;
+    // The first MCB of the walk: the one the list of lists names, or one
+    // in front of it.
+    static Segment arenaStart_;
     // The MCB at the end of conventional memory that leads into upper
     // memory, as the list of lists names it at 66h: FFFFh where there is
     // none, 0 where the list ends before it (MS-DOS 4.00).
     static Segment upperLinkMcb_;
 };
 
-Segment PrimarySearch::firstMcb_;
+Segment PrimarySearch::arenaStart_;
 Segment PrimarySearch::upperLinkMcb_;
 
 Segment PrimarySearch::primaryEnv()
 {
-    firstMcb_ = firstArenaSegment(&upperLinkMcb_);
+    arenaStart_ = firstArenaSegment(&upperLinkMcb_);
+    if (!startInFront())
+        return 0;
     Segment primary = climb(currentPsp(), true);
-    return found(primary) && everyShellLeadsTo(primary) ? environmentOf(primary) : 0;
+    // A walk for a paragraph that no block holds reads the arena whole.
+    return found(primary) && walk(kCannotTell, primary) == kNone ? environmentOf(primary) : 0;
 }
 
-// Where a walk that looks for the block of psp starts: at the first MCB,
-// or at psp's own MCB in front of it when a chain of blocks leads from
-// there to the first MCB. DOSBox keeps its primary shell's PSP block and
-// environment in front of the MCB that the list of lists names.
-Segment PrimarySearch::walkStart(Segment psp)
+// DOSBox keeps its primary shell's PSP block and environment in front of
+// the MCB that the list of lists names, in blocks that lead there: the
+// walk starts at the first of them. Below them lies the kernel. False
+// when the PSP block of a shell lies in front and leads nowhere: the walk
+// cannot read what may be the primary's.
+bool PrimarySearch::startInFront()
 {
-    Segment start = (Segment)(psp - 1);
-    Segment m = start;
-    while (m >= kFirstDosParagraph && m < firstMcb_)
-        m = nextArenaBlock(m);
-    return m == firstMcb_ ? start : firstMcb_;
+    for (Segment m = (Segment)(arenaStart_ - 1); m >= kFirstDosParagraph && m < arenaStart_; --m) {
+        if (peekByte(m, kMcbSignature) != kMcbMore)
+            continue;
+        Segment psp = (Segment)(m + 1);
+        if ((Segment)(psp + peekWord(m, kMcbSize)) == arenaStart_)
+            arenaStart_ = m;
+        else if (ownerOf(m) == psp && isShell(psp))
+            return false;
+    }
+    return true;
 }
 
 // The MCB after mcb, a signed one, in the walk: kNone at the end of the
@@ -109,22 +117,29 @@ Segment PrimarySearch::nextBlock(Segment mcb)
     return (Segment)(upperLinkMcb_ + 1) <= (Segment)(mcb + 1) ? kNone : kCannotTell;
 }
 
-// The owner of the arena block that holds `paragraph`, looked for from
-// the walk's start for psp: kNone below the arena (the kernel) and above
-// its end (ROM), kCannotTell past damage or where the walk cannot reach,
-// and for a free block, whose program has ended.
-Segment PrimarySearch::ownerOfBlockHolding(Segment paragraph, Segment psp)
+// The walk of the arena, for the owner of the block that holds
+// `paragraph`: kFreeOwner for a free block, whose program has ended,
+// kNone below the arena (the kernel) and above its end (ROM), kCannotTell
+// past damage or where the walk cannot reach. With `primary` set, on the
+// way every block a shell owns must lead to it, or the answer is
+// kCannotTell: a shell that another program popped up, or one that takes
+// itself for the primary (4DOS started from FreeCOM loaded high does),
+// leads to a primary of its own, and then memory does not tell which
+// one DOS started.
+Segment PrimarySearch::walk(Segment paragraph, Segment primary)
 {
-    Segment m = walkStart(psp);
+    Segment m = arenaStart_;
     if (paragraph < m)
         return kNone;
     do {
         if (!mcbSigned(m))
             return kCannotTell;
-        if ((Segment)(paragraph - m) <= peekWord(m, kMcbSize)) {
-            Segment owner = ownerOf(m);
-            return owner == kFreeOwner ? kCannotTell : owner;
-        }
+        // A size that wraps holds every paragraph behind it: so that the
+        // walk for none reads such a block as damage, not as the end.
+        if ((Segment)(paragraph - m) <= peekWord(m, kMcbSize))
+            return primary ? kCannotTell : ownerOf(m);
+        if (primary && ownedByRootShell(m) && climb(ownerOf(m), true) != primary)
+            return kCannotTell;
         m = nextBlock(m);
     } while (found(m));
     return m;
@@ -142,10 +157,9 @@ Segment PrimarySearch::ownerOfBlockHolding(Segment paragraph, Segment psp)
 Segment PrimarySearch::climb(Segment psp, bool shells)
 {
     for (uint16_t step = 0; step < kMaxParentSteps; ++step) {
-        if (psp < kFirstDosParagraph)
-            return kNone;
-        Segment owner = ownerOfBlockHolding(psp, psp);
-        if (owner != psp)
+        Segment owner = walk(psp, kNone);
+        // Segment 0 lies outside the arena too, which reads as kNone.
+        if (owner != psp || !psp)
             return owner == kNone ? kNone : kCannotTell;
         Segment up = peekWord(psp, kPspParent);
         if (up == psp) {
@@ -165,7 +179,8 @@ Segment PrimarySearch::climb(Segment psp, bool shells)
 // program that installed it owns the block it lies in: the shell it was
 // started from, or a program such as a file manager's DOS shell, whose
 // parents lead to that shell. `shell` itself when the handler leads to
-// no shell.
+// no shell; kCannotTell when it leads back to `shell` through another
+// program, which `shell` cannot have started before it started itself.
 Segment PrimarySearch::shellByHandler(Segment shell, uint16_t field)
 {
     Segment segment = peekWord(shell, (uint16_t)(field + 2));
@@ -173,9 +188,11 @@ Segment PrimarySearch::shellByHandler(Segment shell, uint16_t field)
     // Past FFFFh a handler lies in the high memory area: the kernel's.
     if (paragraph < segment)
         return shell;
-    Segment owner = ownerOfBlockHolding(paragraph, segment);
+    Segment owner = walk(paragraph, kNone);
     Segment up = owner == kCannotTell ? kCannotTell : climb(owner, false);
-    return up == kNone ? shell : up;
+    if (up == kNone || owner == shell)
+        return shell;
+    return up == shell ? kCannotTell : up;
 }
 
 // The shell that started `shell`. It is `shell` itself when neither
@@ -191,25 +208,6 @@ Segment PrimarySearch::startingShell(Segment shell)
     if (byError == shell)
         return byBreak;
     return kCannotTell;
-}
-
-// A shell that another program popped up, or one that takes itself for
-// the primary (4DOS started from FreeCOM loaded high does), leads to a
-// primary of its own; then memory does not tell which one DOS started.
-bool PrimarySearch::everyShellLeadsTo(Segment primary)
-{
-    Segment m = firstMcb_;
-    do {
-        if (!mcbSigned(m))
-            return false;
-        if (ownedByRootShell(m)) {
-            Segment up = climb(ownerOf(m), true);
-            if (up != primary && up != kNone)
-                return false;
-        }
-        m = nextBlock(m);
-    } while (found(m));
-    return m == kNone;
 }
 
 }  // namespace

@@ -211,13 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
                        dos.pspHandlers(0x0111, {0xF000, 0x1234}, {0x0131, 0x0068});
                    },
                    0x0141, 0x0121},
-        LocateCase{"the primary's handlers in a resident program it started",
+        LocateCase{"the primary's handlers in a program it started: a loop",
                    [](SimDos& dos) {
+                       // Handlers are recorded when a shell starts, before
+                       // it can start anything: damage.
                        twoShells(dos, {{'M', 0x0151, 0xF}});
                        dos.psp(0x0151, 0x0131, 0);
                        dos.pspHandlers(0x0131, {0x0151, 0x0040}, {0x0151, 0x0060});
                    },
-                   0x0141, 0x0121},
+                   0, 0x0121},
         LocateCase{"the primary's handlers in the high memory area: no block",
                    [](SimDos& dos) {
                        // FFFF:1130h wraps to 0112h, into B's block.
