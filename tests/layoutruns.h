@@ -15,6 +15,12 @@
 using LayoutRun = std::tuple<size_t, bool>;
 
 inline const Layout& layoutOf(const LayoutRun& run) { return measuredLayouts()[std::get<0>(run)]; }
+// The run's -root finds no block: nothing in memory tells the primary from
+// the secondary shell that starts the program.
+inline bool rootHidden(const LayoutRun& run)
+{
+    return std::get<1>(run) && layoutOf(run).secondaryHidesRoot;
+}
 
 // Instantiates suite on every layout run, each run named after its layout.
 #define INSTANTIATE_LAYOUT_RUNS(suite)                                                       \
