@@ -223,9 +223,9 @@ Layout freedos2040AnotherShellEnvironmentHigh()
     l.name = "FreeDOS 2040, another shell, its environment in upper memory";
     l.blocks.pop_back();
     l.blocks.insert(l.blocks.end(), {{0x9FBF, M, kSystem, 0x2D48},
-                                     {0xCD08, M, kFree, 0x1AB2},
-                                     {0xE7BB, M, 0x0FF0, 0x0044},
-                                     {0xE800, Z, kFree, 0x07FF}});
+                              {0xCD08, M, kFree, 0x1AB2},
+                              {0xE7BB, M, 0x0FF0, 0x0044},
+                              {0xE800, Z, kFree, 0x07FF}});
     l.rootEnv = 0xE7BC;
     l.loadAt = 0x12F0;
     l.top = 0x9FBF;
@@ -392,15 +392,12 @@ Layout dosbox074FromBatch()
 // it swaps the rest to XMS.
 Layout dosbox074FreeCom()
 {
-    MeasuredShell freecom;
-    freecom.blocks = {{0x0187, M, kFree, 0x000B},
-                      {0x0193, M, 0x0194, 0x00B7},
-                      {0xD000, M, kFree, 0x0F57},
-                      {0xDF58, M, kFree, 0x0090},
-                      {0xDFE9, Z, 0x0194, 0x0016}};
-    freecom.psp = 0x0194;
-    freecom.env = 0xDFEA;
-    freecom.loadAt = 0x024B;
+    MeasuredShell freecom = {{{0x0187, M, kFree, 0x000B},
+                              {0x0193, M, 0x0194, 0x00B7},
+                              {0xD000, M, kFree, 0x0F57},
+                              {0xDF58, M, kFree, 0x0090},
+                              {0xDFE9, Z, 0x0194, 0x0016}},
+                             0x0194, 0xDFEA, 0x024B};
     Layout l = dosbox074FromBatch();
     return withOtherShell(l, "DOSBox 0.74, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
 }
@@ -417,14 +414,11 @@ Layout dosbox074MsDosShell()
 // holds a block of its own in front.
 Layout msdos400FreeCom()
 {
-    MeasuredShell freecom;
-    freecom.blocks = {{0x10C1, M, 0x0F38, 0x0004},
-                      {0x10C6, M, kFree, 0x0005},
-                      {0x10CC, M, 0x10CD, 0x137F},
-                      {0x9FAB, Z, 0x10CD, 0x0014}};
-    freecom.psp = 0x10CD;
-    freecom.env = 0x9FAC;
-    freecom.loadAt = 0x244C;
+    MeasuredShell freecom = {{{0x10C1, M, 0x0F38, 0x0004},
+                              {0x10C6, M, kFree, 0x0005},
+                              {0x10CC, M, 0x10CD, 0x137F},
+                              {0x9FAB, Z, 0x10CD, 0x0014}},
+                             0x10CD, 0x9FAC, 0x244C};
     Layout l = msdos400();
     return withOtherShell(l, "MS-DOS 4.00, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
 }
@@ -453,7 +447,8 @@ Layout freedos2046ShellHighMsDosShell()
 // handlers in its own block. STAMP.COM, which the tests load first, stays
 // resident behind them. Its COMMAND /C names the primary and keeps its
 // environment in the copy it was given, in front of its PSP block (that
-// copy holds the tests' definitions that fill it).
+// copy holds the tests' definitions that fill it). Its PC-98 mode lays out
+// the same blocks at other segments.
 Layout dosboxX()
 {
     Layout l;
@@ -476,57 +471,21 @@ Layout dosboxX()
     l.top = 0x9FFF;
     l.upperMcb = 0x9FFF;
     l.shellHandlers = l.rootHandlers;
-    l.measuredShell.blocks = {{0x0827, M, 0x0870, 0x0047}, {0x086F, M, 0x0870, 0x0040}};
-    l.measuredShell.psp = 0x0870;
-    l.measuredShell.env = 0x0828;
-    l.measuredShell.loadAt = 0x08B0;
+    l.measuredShell = {{{0x0827, M, 0x0870, 0x0047}, {0x086F, M, 0x0870, 0x0040}},
+                       0x0870, 0x0828, 0x08B0};
     return l;
 }
 
 // FreeCOM on DOSBox-X keeps the copy it was given as its environment.
 Layout dosboxXFreeCom()
 {
-    MeasuredShell freecom;
-    freecom.blocks = {{0x0827, M, 0x0870, 0x0047},
-                      {0x086F, M, 0x0870, 0x00B7},
-                      {0xCC00, M, kFree, 0x136E},
-                      {0xDF6F, Z, kFree, 0x0090}};
-    freecom.psp = 0x0870;
-    freecom.env = 0x0828;
-    freecom.loadAt = 0x0927;
+    MeasuredShell freecom = {{{0x0827, M, 0x0870, 0x0047},
+                              {0x086F, M, 0x0870, 0x00B7},
+                              {0xCC00, M, kFree, 0x136E},
+                              {0xDF6F, Z, kFree, 0x0090}},
+                             0x0870, 0x0828, 0x0927};
     Layout l = dosboxX();
     return withOtherShell(l, "DOSBox-X, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
-}
-
-// DOSBox-X's PC-98 mode: the same DOS and the same arena at other segments.
-Layout dosboxXPc98FreeCom()
-{
-    MeasuredShell freecom;
-    freecom.blocks = {{0x0927, M, 0x096F, 0x0046},
-                      {0x096E, M, 0x096F, 0x00B7},
-                      {0xC600, M, kFree, 0x096E},
-                      {0xCF6F, Z, kFree, 0x0090}};
-    freecom.psp = 0x096F;
-    freecom.env = 0x0928;
-    freecom.loadAt = 0x0A26;
-    Layout l;
-    l.firstMcb = 0x0461;
-    l.blocks = {{0x0461, M, kSystem, 0x039E},
-                {0x0800, M, 0x082F, 0x002D},
-                {0x082E, M, 0x082F, 0x009A},
-                {0x08C9, M, 0x0913, 0x0048},
-                {0x0912, M, 0x0913, 0x0014},
-                {0x9FFF, M, kSystem, 0x2600},
-                {0xC600, Z, kFree, 0x09FF}};
-    l.programs = {{0x0913, 0x082F}};  // STAMP.COM's parent assumed
-    l.rootPsp = 0x082F;
-    l.rootEnv = 0x0801;
-    l.rootParagraphs = 0x002D;
-    l.rootHandlers = {{0x082F, 0x0128}, {0x082F, 0x0110}};
-    l.loadAt = 0x0927;
-    l.top = 0x9FFF;
-    l.upperMcb = 0x9FFF;
-    return withOtherShell(l, "DOSBox-X PC-98, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
 }
 
 // 4DOS 7.50 as the secondary under FreeDOS 2040 with the shell high
@@ -538,13 +497,10 @@ Layout dosboxXPc98FreeCom()
 // environment, named by its PSP:2Ch, are assumed.
 Layout freedos2040ShellHigh4Dos()
 {
-    MeasuredShell fourDos;
-    fourDos.blocks = {{0x03D6, M, 0x03DD, 0x0005},
-                      {0x03DC, M, 0x03DD, 0x0100},
-                      {0x04DD, M, 0x03DD, 0x0020}};
-    fourDos.psp = 0x03DD;
-    fourDos.env = 0x04DE;
-    fourDos.loadAt = 0x04FE;
+    MeasuredShell fourDos = {{{0x03D6, M, 0x03DD, 0x0005},
+                              {0x03DC, M, 0x03DD, 0x0100},
+                              {0x04DD, M, 0x03DD, 0x0020}},
+                             0x03DD, 0x04DE, 0x04FE};
     Layout l = withOtherShell(freedos2040ShellHigh(), "FreeDOS 2040, shell in upper memory, 4DOS 7.50 as secondary",
                               fourDos, {{0x03DD, 0x05C8}, {0x03DD, 0x04CA}});
     l.secondaryHidesRoot = true;
@@ -585,7 +541,6 @@ std::vector<Layout> layouts()
             freedos2040ShellHighMsDosShell(),
             freedos2046ShellHighMsDosShell(),
             dosboxXFreeCom(),
-            dosboxXPc98FreeCom(),
             freedos2040ShellHigh4Dos()};
 }
 

@@ -39,6 +39,7 @@ struct LayoutPsp {
 // another make than the primary (FreeCOM under MS-DOS, MS-DOS's under
 // FreeDOS, either under DOSBox), or one whose blocks lie otherwise. Its PSP
 // records what the layout's shellNamesItself and shellHandlers say.
+// Written as {blocks, psp, env, loadAt}.
 struct MeasuredShell {
     std::vector<LayoutBlock> blocks;  // what its start made or changed, in memory order
     Segment psp = 0;                  // 0: none measured

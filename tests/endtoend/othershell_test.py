@@ -96,13 +96,11 @@ class RootFromFreeCom(ArenaCase):
     MACHINES = [layer.name for layer in LAYERS if not issubclass(layer, FREECOM.native)]
     WHERE = "only where the primary shell is no FreeCOM"
     SETUP = [r"PATH=C:\DOS;C:\BIN", r"TEMP=C:\TMP"]
-    ROOT_RUNS = [
-        # the run, the definition it stores in the primary shell, what it shows
+    RUNS = [
+        # the run, the definition it stores (in the primary shell with
+        # -root, else in the secondary), what it shows
         (r"QORIN.COM -root -a C:\Y", appended(b"C:\\Y"), qorin_shows),
         ("KALVEX.COM -e -root BAR=2", assigned(b"BAR=2"), kalvex_shows),
-    ]
-    # The same, stored in the secondary shell.
-    PLAIN_RUNS = [
         (r"QORIN.COM -a C:\SUB", appended(b"C:\\SUB"), qorin_shows),
         ("KALVEX.COM -e A=1", assigned(b"A=1"), kalvex_shows),
     ]
@@ -121,7 +119,7 @@ class RootFromFreeCom(ArenaCase):
         # runs.
         return [Step("PSPCHAIN.COM")] + [
             Step(command, secondary=True)
-            for command in ["PSPCHAIN.COM"] + [r[0] for r in cls.ROOT_RUNS + cls.PLAIN_RUNS]]
+            for command in ["PSPCHAIN.COM"] + [r[0] for r in cls.RUNS]]
 
     def test_the_program_runs_in_the_other_shell_which_names_itself(self):
         chain = psp_chain(self.outcomes[0].stdout)
@@ -142,21 +140,19 @@ class RootFromFreeCom(ArenaCase):
             self.assertIn(paragraph(program[vector]), range(shell["PSP"], shell["PSP"] + size),
                           program)
 
-    def test_root_edits_the_primary_shell_and_no_secondary(self):
-        for i, (command, definition, shows) in enumerate(self.ROOT_RUNS, 2):
+    def test_root_edits_the_primary_shell_a_plain_run_the_secondary(self):
+        for i, (command, definition, shows) in enumerate(self.RUNS, 2):
             with self.subTest(command):
-                new = definition(definitions(self.outcomes[i].primary_before))
+                o = self.outcomes[i]
+                root = "-root" in command
+                new = definition(definitions(o.primary_before if root else o.env_before))
                 self.assertRun(i, shows(new), 0)
-                self.assertPrimaryEdited(i, lambda d: stored(d, new))
-                self.assertUnchanged(i)
-
-    def test_a_run_without_root_edits_the_secondary_shell(self):
-        for i, (command, definition, shows) in enumerate(self.PLAIN_RUNS, 2 + len(self.ROOT_RUNS)):
-            with self.subTest(command):
-                new = definition(definitions(self.outcomes[i].env_before))
-                self.assertRun(i, shows(new), 0)
-                self.assertEdited(i, lambda d: stored(d, new))
-                self.assertPrimaryUnchanged(i)
+                if root:
+                    self.assertPrimaryEdited(i, lambda d: stored(d, new))
+                    self.assertUnchanged(i)
+                else:
+                    self.assertEdited(i, lambda d: stored(d, new))
+                    self.assertPrimaryUnchanged(i)
 
 
 class RootFromMsDosShell(RootFromFreeCom):
