@@ -16,7 +16,15 @@ class Dosbox(Machine):
     title = "DOSBox 0.74"
     shell = r"Z:\COMMAND.COM"
     # /E changes nothing in DOSBox: the secondary shell's block is about what
-    # its contents need.
+    # its contents need. It names the primary as its parent (PSP 0194h, its
+    # Ctrl-Break and critical error addresses 0118:0000 and 0118:0110, those
+    # of the primary). A secondary shell of another make names itself
+    # instead and records the same addresses, which lie in the primary's
+    # PSP block (MCB 0117h, 12h paragraphs), in front of the first MCB that
+    # DOS names (016Fh): FreeCOM 0.82pl3 (PSP 0194h, its environment moved
+    # into upper memory, 0DFEAh) and MS-DOS 4.00's COMMAND.COM (PSP 0194h,
+    # its first block the stale copy of the environment it was given,
+    # 0187h, its own block of 160 bytes at 02F9h).
     secondary_shell = shell
     # DOSBox's own report, which stops DOSBox at some broken chains but
     # overlooks a broken signature.
@@ -24,6 +32,9 @@ class Dosbox(Machine):
     primary_bytes = 1088
     defaults = (b"PATH=Z:\\", b"COMSPEC=Z:\\COMMAND.COM", b"BLASTER=A220 I7 D1 H5 T6")
     eof_echo = b"\x1a"
+    # It reports DOS 5.00; MS-DOS 4.00's COMMAND.COM runs only after
+    # "ver set 4 0".
+    version_command = "ver set {major} {minor}"
 
     def __init__(self, executable: str = "dosbox"):
         self.executable = executable

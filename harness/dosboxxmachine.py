@@ -95,7 +95,15 @@ class DosboxX(Machine):
     name = "dosboxx"
     title = "DOSBox-X"
     shell = r"Z:\COMMAND.COM"
-    # Its COMMAND /C names the primary shell as parent.
+    # Its COMMAND /C names the primary shell as parent. A secondary shell of
+    # another make names itself and records the primary's Ctrl-Break and
+    # critical error addresses, 072F:0128 and 072F:0110, inside the
+    # primary's PSP block (MCB 072Eh; its environment's, 0700h, in front):
+    # FreeCOM 0.82pl3 at PSP 0870h keeps its environment in the copy DOS
+    # gave it, in front of its PSP block (0828h, 1136 bytes); MS-DOS 4.00's
+    # COMMAND.COM at PSP 0870h too, behind the stale copy (its own block of
+    # 160 bytes at 09D5h). The PC-98 mode alike, at other segments (the
+    # primary's PSP 082Fh, FreeCOM's 096Fh).
     secondary_shell = shell
     # The secondary shell's block holds its contents and about 1 KiB more
     # (1029 to 1034 bytes measured), whatever /E says. Nine definitions of
@@ -119,6 +127,9 @@ class DosboxX(Machine):
     defaults = (b"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL",
                 b"COMSPEC=Z:\\COMMAND.COM", b"PROMPT=$P$G", b"BLASTER=A220 I7 D1 H5 P330 T6")
     eof_echo = b"\x1a"
+    # It reports DOS 5.00; MS-DOS 4.00's COMMAND.COM runs only after
+    # "ver set 4 0".
+    version_command = "ver set {major} {minor}"
     # Batch lines of 4000 characters ran. Exit codes come back through the
     # ladder of "if errorlevel" lines (%ERRORLEVEL% is not expanded), and
     # not from a program under COMMAND /C, as on DOSBox.

@@ -5,6 +5,8 @@ into upper memory (the classes ending in High). The facts measured on
 each stand beside the fields they set.
 """
 
+import copy
+
 from sessioncore import KeyAt
 from qemumachine import QemuKernel
 
@@ -28,6 +30,15 @@ class FreeDos(QemuKernel):
     # its prompt.
     max_line = 254
     eof_echo = b"^Z"
+    # The DOS version the kernel reports (VERSION= of CONFIG.SYS); None for
+    # its own. MS-DOS 4.00's COMMAND.COM runs only where it reports 4.00
+    # ("Incorrect DOS version"). As a secondary shell it names itself, and
+    # its first block is the stale copy of the environment it was given
+    # (in front of its PSP block of 164h paragraphs), its own of 160 bytes
+    # behind it; its Ctrl-Break and critical error addresses lie in
+    # FreeCOM's block (CD20:0678 and CD20:0247 with the shell high on
+    # 2040, CD13:0642 and CD23:00C4 on 2046).
+    reported_version = None
 
     def batch_goes_on(self, batch):
         # FreeCOM says "Control-Break pressed." first, for Ctrl-C as well.
@@ -42,9 +53,15 @@ class FreeDos(QemuKernel):
     def config_sys(self, primary_bytes):
         # The image's own CONFIG.SYS, with the primary shell's block as large
         # as the session needs.
+        version = f"VERSION={self.reported_version}\r\n" if self.reported_version else ""
         return ("SWITCHES=/N\r\n" + "".join(line + "\r\n" for line in self.memory_lines())
-                + "FILES=20\r\nBUFFERS=20\r\n" + self._installs()
+                + version + "FILES=20\r\nBUFFERS=20\r\n" + self._installs()
                 + self.shell_line(primary_bytes) + "\r\n").encode("ascii")
+
+    def reporting(self, version):
+        machine = copy.copy(self)
+        machine.reported_version = version
+        return machine
 
     def memory_lines(self):
         """The lines of CONFIG.SYS that set up memory."""

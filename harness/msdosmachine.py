@@ -23,6 +23,11 @@ class MsDos4(QemuKernel):
     image_file = "msdos400-boot-1440k.img"
     image_copy = "msdos4.img"
     shell = r"A:\COMMAND.COM"
+    # A secondary shell names itself, its own (PSP 10CDh, the first block
+    # it owns the stale copy of the environment it was given) as FreeCOM
+    # 0.82pl3 does (PSP 10CDh, its environment moved to the top of memory,
+    # 9FACh); both record the primary's Ctrl-Break and critical error
+    # addresses, 0F38:0156 and 0F38:05BF, which lie in the primary's block.
     secondary_shell = shell
     primary_bytes = 512
     # The block starts with an empty PATH; the bytes after the list's end
@@ -41,6 +46,9 @@ class MsDos4(QemuKernel):
     # At a key read without the break check Ctrl-Break is read as any key,
     # as Ctrl-C is: the program goes on.
     keys_that_end_key_reads = ()
+
+    def reporting(self, version):
+        return self if version == "4.00" else super().reporting(version)
 
     def batch_goes_on(self, batch):
         # The shell asks after "^C", the cursor right behind the question

@@ -20,6 +20,7 @@ the probes of single tests) come from the DOS build; every one of them goes
 onto the drive of a session.
 """
 
+import copy
 import os
 import shutil
 import tempfile
@@ -161,10 +162,28 @@ class Machine:
     clear_screen = "cls"
     # The rows of the text screen that the console writes to, from the top.
     console_rows = 25
-    # Lines that a secondary shell runs first, before anything of its step.
+    # Lines that the primary shell runs first, before anything of the
+    # session, and that a secondary shell runs first, before anything of
+    # its step.
+    primary_setup: Tuple[str, ...] = ()
     secondary_setup: Tuple[str, ...] = ()
     # Lines that follow each dump of an environment block.
     after_dump: Tuple[str, ...] = ()
+    # The shell's command that makes DOS report another version to the
+    # programs, with {major} and {minor}; None where it has none.
+    version_command: Optional[str] = None
+
+    def reporting(self, version: str) -> "Machine":
+        """The machine with DOS reporting version ("4.00") to the programs,
+        for a program that runs under no other, such as another DOS's
+        shell."""
+        if not self.version_command:
+            raise SessionError(f"{self.title} cannot report DOS {version}")
+        major, minor = (int(part) for part in version.split("."))
+        machine = copy.copy(self)
+        machine.primary_setup = self.primary_setup + (
+            self.version_command.format(major=major, minor=minor),)
+        return machine
 
     def exit_code_lines(self, step: int) -> List[str]:
         """Batch lines that record the exit code of the program run last
@@ -385,7 +404,7 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
             else:
                 shutil.copy(source, drive)
 
-        main = []
+        main = list(machine.primary_setup)
         for definition in setup:
             _check_line(definition)
             main.append(f"set {definition}")

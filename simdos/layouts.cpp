@@ -1,5 +1,6 @@
 #include "simdos/layouts.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -27,7 +28,7 @@ Layout dosbox074()
     l.name = "DOSBox 0.74";
     l.firstMcb = 0x016F;
     l.blocks = {// The shell's PSP block and environment, in front of the chain.
-                {0x0117, M, 0x0118, 0x0012},  // size assumed
+                {0x0117, M, 0x0118, 0x0012},
                 {0x012A, M, 0x0118, 0x0044},
                 // The chain INT 21h 52h names.
                 {0x016F, M, kSystem, 0x0001},
@@ -45,10 +46,11 @@ Layout dosbox074()
     l.loadAt = 0x0191;
     l.top = 0x9FFF;
     l.upperLinkMcb = 0x9FFF;
-    // The secondary shell names the primary; its block assumed, its
-    // environment 144 bytes. Its handlers were not measured.
-    l.shellParagraphs = 0x0100;
+    // The secondary shell names the primary; its environment 144 bytes.
+    // It records the primary's handlers.
+    l.shellParagraphs = 0x0040;
     l.shellEnvParagraphs = 0x0009;
+    l.shellHandlers = l.rootHandlers;
     return l;
 }
 
@@ -221,9 +223,9 @@ Layout freedos2040AnotherShellEnvironmentHigh()
     l.name = "FreeDOS 2040, another shell, its environment in upper memory";
     l.blocks.pop_back();
     l.blocks.insert(l.blocks.end(), {{0x9FBF, M, kSystem, 0x2D48},
-                                     {0xCD08, M, kFree, 0x1AB2},
-                                     {0xE7BB, M, 0x0FF0, 0x0044},
-                                     {0xE800, Z, kFree, 0x07FF}});
+                              {0xCD08, M, kFree, 0x1AB2},
+                              {0xE7BB, M, 0x0FF0, 0x0044},
+                              {0xE800, Z, kFree, 0x07FF}});
     l.rootEnv = 0xE7BC;
     l.loadAt = 0x12F0;
     l.top = 0x9FBF;
@@ -256,15 +258,21 @@ Layout freedos2046()
 }
 
 // FreeDOS 2046 as it installs itself, with HimemX and Jemm386 NOEMS: as
-// 2040, the primary's PSP at CD13h.
+// 2040, the primary's PSP at CD13h, its handlers in the kernel, those it
+// installs in its own block (the environment's blocks assumed like 2040's).
 Layout freedos2046ShellHigh()
 {
     Layout l = freedos2040ShellHigh();
     l.name = "FreeDOS 2046, shell in upper memory";
-    l.blocks[2] = {0xCD08, M, kSystem, 0x0009};  // assumed
-    l.blocks[3] = {0xCD12, M, 0xCD13, 0x00B7};   // size assumed
+    l.firstMcb = 0x0286;
+    l.blocks[0] = {0x0286, M, kSystem, 0x0162};
+    l.blocks[2] = {0xCD08, M, kFree, 0x0009};
+    l.blocks[3] = {0xCD12, M, 0xCD13, 0x0091};
+    l.blocks[4] = {0xCDA4, M, kFree, 0x1A02};
     l.rootPsp = 0xCD13;
-    l.shellHandlers = {{0xCD23, 0x0678}, {0xCD23, 0x0247}};  // offsets assumed
+    l.rootHandlers = {{0x00DA, 0x12D3}, {0x00DA, 0x1386}};
+    l.loadAt = 0x03E9;
+    l.shellHandlers = {{0xCD13, 0x0642}, {0xCD23, 0x00C4}};
     for (LayoutBlock& b : l.blocks)
         if (b.owner == 0xCD10)
             b.owner = 0xCD13;
@@ -275,23 +283,24 @@ Layout msdos400()
 {
     Layout l;
     l.name = "MS-DOS 4.00";
-    l.firstMcb = 0x0200;  // assumed
-    l.blocks = {{0x0200, M, kSystem, 0x0D36},
+    l.firstMcb = 0x0B66;
+    l.blocks = {{0x0B66, M, kSystem, 0x03D0},
                 {0x0F37, M, 0x0F38, 0x0164},
-                {0x109C, M, 0x0F38, 0x0003},  // owner assumed
+                {0x109C, M, 0x0F38, 0x0003},
                 {0x10A0, M, 0x0F38, 0x0020}};
     l.rootPsp = 0x0F38;
     l.rootEnv = 0x10A1;
     l.rootParagraphs = 0x0020;
     // The primary's handlers lie in its own block; a secondary shell names
-    // itself and inherits them. Offsets assumed.
-    l.rootHandlers = {{0x0F38, 0x0125}, {0x0F38, 0x0133}};
+    // itself and inherits them.
+    l.rootHandlers = {{0x0F38, 0x0156}, {0x0F38, 0x05BF}};
     l.loadAt = 0x10C1;
-    l.top = 0xA000;
+    l.top = 0x9FC0;
     // Its list of lists ends before 66h; the word there reads 0.
     l.upperLinkMcb = 0x0000;
+    // A secondary shell's environment is 160 bytes, however little it holds.
     l.shellParagraphs = 0x0164;
-    l.shellEnvParagraphs = 0x0020;
+    l.shellEnvParagraphs = 0x000A;
     l.shellNamesItself = true;
     l.shellHandlers = l.rootHandlers;
     return l;
@@ -322,6 +331,182 @@ Layout enhancedDrDos()
     return l;
 }
 
+// Secondary shells of another make than the primary, started from the
+// primary's batch file, the program run inside them (measured, the tests of
+// othershell_test.py): each names itself as its parent, as a primary does,
+// and records the handlers that the primary installed. Where the layout
+// differs from its base as the tests meet it, the measured values replace
+// the base's.
+
+// MS-DOS 4.00's COMMAND.COM as a secondary shell, wherever it runs (on
+// DOSBox, DOSBox-X and FreeDOS alike): the copy of the environment DOS gave
+// it at mcb, `copy` paragraphs, stays its first block, stale; then its PSP
+// block, its environment of 160 bytes and the block of the batch file it
+// runs; the program it starts behind them.
+MeasuredShell msdos4Shell(Segment mcb, uint16_t copy)
+{
+    const uint16_t kPspParagraphs = 0x0164;
+    const uint16_t kEnvParagraphs = 0x000A;
+    const uint16_t kBatchParagraphs = 0x0004;
+    MeasuredShell shell;
+    Segment pspMcb = (Segment)(mcb + 1 + copy);
+    shell.psp = (Segment)(pspMcb + 1);
+    Segment envMcb = (Segment)(shell.psp + kPspParagraphs);
+    shell.env = (Segment)(envMcb + 1);
+    Segment batchMcb = (Segment)(shell.env + kEnvParagraphs);
+    shell.loadAt = (Segment)(batchMcb + 1 + kBatchParagraphs);
+    shell.blocks = {{mcb, M, shell.psp, copy},
+                    {pspMcb, M, shell.psp, kPspParagraphs},
+                    {envMcb, M, shell.psp, kEnvParagraphs},
+                    {batchMcb, M, shell.psp, kBatchParagraphs}};
+    return shell;
+}
+
+// The layout l with a secondary shell of another make, as measured, that
+// records `handlers`.
+Layout withOtherShell(Layout l, const char* name, const MeasuredShell& shell, Handlers handlers)
+{
+    l.name = name;
+    l.measuredShell = shell;
+    l.shellNamesItself = true;
+    l.shellHandlers = handlers;
+    return l;
+}
+
+// DOSBox 0.74 as those tests meet it: a program started from the primary's
+// batch file gets its copy of the environment at 0187h, and no block lies
+// there before. The other shell's handlers lie in the primary's PSP block,
+// in front of the chain that INT 21h 52h names: the walk never meets them.
+Layout dosbox074FromBatch()
+{
+    Layout l = dosbox074();
+    l.blocks.erase(std::find_if(l.blocks.begin(), l.blocks.end(),
+                                [](const LayoutBlock& b) { return b.mcb == 0x0187; }));
+    l.loadAt = 0x0187;
+    return l;
+}
+
+// FreeCOM frees the copy it was given and moves its environment to the top
+// of memory, here of upper memory; the program's copy took the freed block
+// (here it goes in front of the program's block). Its PSP block is small:
+// it swaps the rest to XMS.
+Layout dosbox074FreeCom()
+{
+    MeasuredShell freecom = {{{0x0187, M, kFree, 0x000B},
+                              {0x0193, M, 0x0194, 0x00B7},
+                              {0xD000, M, kFree, 0x0F57},
+                              {0xDF58, M, kFree, 0x0090},
+                              {0xDFE9, Z, 0x0194, 0x0016}},
+                             0x0194, 0xDFEA, 0x024B};
+    Layout l = dosbox074FromBatch();
+    return withOtherShell(l, "DOSBox 0.74, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
+}
+
+Layout dosbox074MsDosShell()
+{
+    Layout l = dosbox074FromBatch();
+    return withOtherShell(l, "DOSBox 0.74, MS-DOS 4.00's COMMAND.COM as secondary",
+                          msdos4Shell(0x0187, 0x000B), l.rootHandlers);
+}
+
+// FreeCOM under MS-DOS 4.00 keeps its whole PSP block (no XMS to swap to)
+// and moves its environment to the top of memory; the primary's batch file
+// holds a block of its own in front.
+Layout msdos400FreeCom()
+{
+    MeasuredShell freecom = {{{0x10C1, M, 0x0F38, 0x0004},
+                              {0x10C6, M, kFree, 0x0005},
+                              {0x10CC, M, 0x10CD, 0x137F},
+                              {0x9FAB, Z, 0x10CD, 0x0014}},
+                             0x10CD, 0x9FAC, 0x244C};
+    Layout l = msdos400();
+    return withOtherShell(l, "MS-DOS 4.00, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
+}
+
+// FreeDOS with the shell high, VERSION=4.00 in CONFIG.SYS: the secondary
+// lies low, and the handlers it records lie in FreeCOM's block in upper
+// memory.
+Layout freedos2040ShellHighMsDosShell()
+{
+    Layout l = freedos2040ShellHigh();
+    l.blocks[0] = {0x0270, M, kSystem, 0x0162};
+    l.loadAt = 0x03D3;
+    return withOtherShell(l, "FreeDOS 2040, shell in upper memory, MS-DOS 4.00's COMMAND.COM as secondary",
+                          msdos4Shell(0x03D3, 0x0009), l.shellHandlers);
+}
+
+Layout freedos2046ShellHighMsDosShell()
+{
+    Layout l = freedos2046ShellHigh();
+    return withOtherShell(l, "FreeDOS 2046, shell in upper memory, MS-DOS 4.00's COMMAND.COM as secondary",
+                          msdos4Shell(0x03E9, 0x000C), l.shellHandlers);
+}
+
+// DOSBox-X and its own DOS (5.00) as the tests meet it: the shell's
+// environment block in front of its PSP block, both in the chain; its
+// handlers in its own block. STAMP.COM, which the tests load first, stays
+// resident behind them. Its COMMAND /C names the primary and keeps its
+// environment in the copy it was given, in front of its PSP block (that
+// copy holds the tests' definitions that fill it). Its PC-98 mode lays out
+// the same blocks at other segments.
+Layout dosboxX()
+{
+    Layout l;
+    l.name = "DOSBox-X";
+    l.firstMcb = 0x0450;
+    l.blocks = {{0x0450, M, kSystem, 0x02AF},
+                {0x0700, M, 0x072F, 0x002D},
+                {0x072E, M, 0x072F, 0x009A},
+                {0x07C9, M, 0x0813, 0x0048},
+                {0x0812, M, 0x0813, 0x0014},
+                // Upper memory, the UMB link off after boot.
+                {0x9FFF, M, kSystem, 0x2C00},
+                {0xCC00, Z, kFree, 0x13FF}};
+    l.programs = {{0x0813, 0x072F}};  // STAMP.COM's parent assumed
+    l.rootPsp = 0x072F;
+    l.rootEnv = 0x0701;
+    l.rootParagraphs = 0x002D;
+    l.rootHandlers = {{0x072F, 0x0128}, {0x072F, 0x0110}};
+    l.loadAt = 0x0827;
+    l.top = 0x9FFF;
+    l.upperLinkMcb = 0x9FFF;
+    l.shellHandlers = l.rootHandlers;
+    l.measuredShell = {{{0x0827, M, 0x0870, 0x0047}, {0x086F, M, 0x0870, 0x0040}},
+                       0x0870, 0x0828, 0x08B0};
+    return l;
+}
+
+// FreeCOM on DOSBox-X keeps the copy it was given as its environment.
+Layout dosboxXFreeCom()
+{
+    MeasuredShell freecom = {{{0x0827, M, 0x0870, 0x0047},
+                              {0x086F, M, 0x0870, 0x00B7},
+                              {0xCC00, M, kFree, 0x136E},
+                              {0xDF6F, Z, kFree, 0x0090}},
+                             0x0870, 0x0828, 0x0927};
+    Layout l = dosboxX();
+    return withOtherShell(l, "DOSBox-X, FreeCOM 0.82pl3 as secondary", freecom, l.rootHandlers);
+}
+
+// 4DOS 7.50 as the secondary under FreeDOS 2040 with the shell high
+// (measured at PSP 03DDh): it takes itself for the root shell, and refuses
+// to exit as one; its handlers lie in its own block, as a primary's do, and
+// nothing in memory leads from it to the primary in upper memory, whose
+// handlers lie in the kernel. Its first block is the stale copy of the
+// environment it was given; the sizes of its blocks and the place of its
+// environment, named by its PSP:2Ch, are assumed.
+Layout freedos2040ShellHigh4Dos()
+{
+    MeasuredShell fourDos = {{{0x03D6, M, 0x03DD, 0x0005},
+                              {0x03DC, M, 0x03DD, 0x0100},
+                              {0x04DD, M, 0x03DD, 0x0020}},
+                             0x03DD, 0x04DE, 0x04FE};
+    Layout l = withOtherShell(freedos2040ShellHigh(), "FreeDOS 2040, shell in upper memory, 4DOS 7.50 as secondary",
+                              fourDos, {{0x03DD, 0x05C8}, {0x03DD, 0x04CA}});
+    l.secondaryHidesRoot = true;
+    return l;
+}
+
 std::vector<Layout> layouts()
 {
     return {dosbox074(),
@@ -348,7 +533,15 @@ std::vector<Layout> layouts()
                          ShellOut::BothHooked),
             msdos400(),
             withShellOut(msdos400(), "MS-DOS 4.00, a program starts the shell", ShellOut::BothHooked),
-            enhancedDrDos()};
+            enhancedDrDos(),
+            dosboxX(),
+            dosbox074FreeCom(),
+            dosbox074MsDosShell(),
+            msdos400FreeCom(),
+            freedos2040ShellHighMsDosShell(),
+            freedos2046ShellHighMsDosShell(),
+            dosboxXFreeCom(),
+            freedos2040ShellHigh4Dos()};
 }
 
 struct Loaded {
@@ -379,13 +572,52 @@ Loaded load(SimDos& dos, Segment mcb, Segment parent, uint16_t paragraphs, Segme
     return l;
 }
 
-// The first measured block behind mcb, or 0.
-Segment measuredBehind(const Layout& layout, Segment mcb)
+// The first of the blocks behind mcb, or 0.
+Segment measuredBehind(const std::vector<LayoutBlock>& blocks, Segment mcb)
 {
-    for (const LayoutBlock& b : layout.blocks)
+    for (const LayoutBlock& b : blocks)
         if (b.mcb > mcb)
             return b.mcb;
     return 0;
+}
+
+// The layout's blocks, with those of its measured secondary shell in their
+// place when that shell runs the program.
+std::vector<LayoutBlock> arenaBlocks(const Layout& layout, bool measuredShell)
+{
+    std::vector<LayoutBlock> blocks = layout.blocks;
+    if (!measuredShell)
+        return blocks;
+    for (const LayoutBlock& b : layout.measuredShell.blocks) {
+        auto at = std::find_if(blocks.begin(), blocks.end(),
+                               [&](const LayoutBlock& m) { return m.mcb >= b.mcb; });
+        if (at != blocks.end() && at->mcb == b.mcb)
+            *at = b;
+        else
+            blocks.insert(at, b);
+    }
+    return blocks;
+}
+
+// The size in bytes of the block behind mcb, one of `blocks`.
+uint16_t bytesOf(const std::vector<LayoutBlock>& blocks, Segment mcb)
+{
+    for (const LayoutBlock& b : blocks)
+        if (b.mcb == mcb)
+            return (uint16_t)(b.paragraphs * 16);
+    return 0;
+}
+
+// The PSP and environment of the measured secondary shell, whose blocks
+// are among `blocks`; returns the environment's size in bytes.
+uint16_t placeMeasuredShell(SimDos& dos, const Layout& layout, const std::vector<LayoutBlock>& blocks)
+{
+    const MeasuredShell& shell = layout.measuredShell;
+    dos.psp(shell.psp, layout.shellNamesItself ? shell.psp : layout.rootPsp, shell.env);
+    dos.pspHandlers(shell.psp, layout.shellHandlers.onBreak, layout.shellHandlers.onError);
+    uint16_t bytes = bytesOf(blocks, (Segment)(shell.env - 1));
+    dos.envBlock(shell.env, bytes, {"PATH=C:\\SECOND", "COMSPEC=C:\\COMMAND.COM"});
+    return bytes;
 }
 
 // Where a shell goes and what DOS records in its PSP when it starts.
@@ -413,7 +645,7 @@ Loaded loadShell(SimDos& dos, const Layout& layout, const ShellStart& start)
     Segment end = start.envMcb ? shell.next : (Segment)(shell.env + layout.shellEnvParagraphs);
     if (start.high) {
         // Loaded high: the rest of the free block it took stays free.
-        Segment behind = measuredBehind(layout, layout.shellLoadAt);
+        Segment behind = measuredBehind(layout.blocks, layout.shellLoadAt);
         dos.mcb(end, M, kFree, (uint16_t)(behind - end - 1));
         shell.next = start.at;
     } else {
@@ -465,7 +697,9 @@ const std::vector<Layout>& measuredLayouts()
 
 Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
 {
-    for (const LayoutBlock& b : layout.blocks)
+    bool measuredShell = secondary && layout.measuredShell.psp;
+    std::vector<LayoutBlock> blocks = arenaBlocks(layout, measuredShell);
+    for (const LayoutBlock& b : blocks)
         dos.mcb(b.mcb, b.signature, b.owner, b.paragraphs);
     for (const LayoutPsp& p : layout.programs)
         dos.psp(p.psp, p.parent, 0);
@@ -482,15 +716,19 @@ Arena buildLayout(SimDos& dos, const Layout& layout, bool secondary)
     // The program's block runs up to the next measured block, if one
     // follows, and is then not the last; with the UMB link off it is the
     // last of conventional memory when upper memory follows.
-    Segment end = measuredBehind(layout, layout.loadAt);
+    Segment at = measuredShell ? layout.measuredShell.loadAt : layout.loadAt;
+    Segment end = measuredBehind(blocks, at);
     Segment top = end ? end : layout.top;
     bool unlinked = end && end == layout.upperLinkMcb && !layout.umbLinked;
     uint8_t last = end && !unlinked ? M : Z;
-    Segment at = layout.loadAt;
     a.parentPsp = a.rootPsp;
     a.parentEnv = a.rootEnv;
     a.parentBytes = a.rootBytes;
-    if (secondary) {
+    if (measuredShell) {
+        a.parentPsp = layout.measuredShell.psp;
+        a.parentEnv = layout.measuredShell.env;
+        a.parentBytes = placeMeasuredShell(dos, layout, blocks);
+    } else if (secondary) {
         Loaded shell = loadSecondary(dos, layout, at);
         a.parentPsp = shell.psp;
         a.parentEnv = shell.env;

@@ -34,6 +34,19 @@ struct LayoutPsp {
     Segment parent;
 };
 
+// A secondary shell laid out as measured while it ran the program, in place
+// of the one buildLayout makes from the layout's shell fields: one of
+// another make than the primary (FreeCOM under MS-DOS, MS-DOS's under
+// FreeDOS, either under DOSBox), or one whose blocks lie otherwise. Its PSP
+// records what the layout's shellNamesItself and shellHandlers say.
+// Written as {blocks, psp, env, loadAt}.
+struct MeasuredShell {
+    std::vector<LayoutBlock> blocks;  // what its start made or changed, in memory order
+    Segment psp = 0;                  // 0: none measured
+    Segment env = 0;                  // its PSP:2Ch, in one of `blocks`
+    Segment loadAt = 0;               // the MCB where the program it starts goes
+};
+
 // A program between the primary and the secondary shell, as a file
 // manager's or an editor's DOS shell command puts one there: it installs
 // handlers of its own before it starts the shell.
@@ -74,12 +87,18 @@ struct Layout {
     // shellLoadAt and shellEnvMcb say) instead of the primary.
     ShellOut shellOut = ShellOut::None;
     bool shellOutFromSecondary = false;
+    // The secondary shell as measured, where there is one.
+    MeasuredShell measuredShell;
+    // From the secondary shell nothing in memory tells the primary: the
+    // secondary takes itself for the root, its handlers in its own block as
+    // a primary's are. -root must find no block there.
+    bool secondaryHidesRoot = false;
 };
 
 // DOSBox 0.74, FreeDOS 2040 + FreeCOM 0.82pl3 and FreeDOS 2046 + FreeCOM
-// 0.87 (also with the shell in upper memory), MS-DOS 4.00, Enhanced DR-DOS;
-// some also with the secondary shell started by a program that hooked the
-// handlers.
+// 0.87 (also with the shell in upper memory), MS-DOS 4.00, Enhanced DR-DOS,
+// DOSBox-X; some also with the secondary shell started by a program that
+// hooked the handlers, some with a secondary shell of another make.
 const std::vector<Layout>& measuredLayouts();
 
 // Lays out `layout` with the running program started from its primary

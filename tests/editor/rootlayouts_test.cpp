@@ -1,6 +1,7 @@
 // Kalvex -root on every measured arena, run from the primary shell and from
 // a secondary one: the definition lands in the primary's block, and DOS
-// memory receives that block and nothing else.
+// memory receives that block and nothing else; where nothing tells the
+// primary, a message, exit code 2 and no write.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "tests/layoutruns.h"
 #include "tests/editor/run.h"
+#include "tests/editor/texts.h"
 
 namespace {
 
@@ -17,18 +19,9 @@ TEST_P(KalvexRootLayouts, SetsInThePrimaryShellsBlock)
 {
     SimDos dos;
     Arena a = buildLayout(dos, layoutOf(GetParam()), std::get<1>(GetParam()));
-    EXPECT_EQ(runKalvex({"-e", "-root", "BAR=2"}), 0);
-    EXPECT_EQ(dos.err, "");
-    ASSERT_EQ(dos.writes.size(), 1u);
-    EXPECT_EQ(dos.writes[0].address, SimDos::linear(a.rootEnv, 0));
-    EXPECT_EQ(dos.writes[0].length, a.rootBytes);
-    EXPECT_EQ(dos.definitionsAt(a.rootEnv, a.rootBytes),
-              (std::vector<std::string>{"PATH=C:\\FIRST", "COMSPEC=C:\\COMMAND.COM", "BAR=2"}));
-    // Of DOS the run asked the list of lists, the device information of
-    // its standard handles and the writes of its output: nothing that
-    // changes DOS.
-    for (uint16_t call : dos.dosCalls)
-        EXPECT_TRUE(call == 0x5200 || call == 0x4400 || call == 0x4000) << std::hex << call;
+    int exitCode = runKalvex({"-e", "-root", "BAR=2"});
+    expectRootRun(GetParam(), dos, a, exitCode, kNoEnvironmentBytes,
+                  {"PATH=C:\\FIRST", "COMSPEC=C:\\COMMAND.COM", "BAR=2"});
 }
 
 INSTANTIATE_LAYOUT_RUNS(KalvexRootLayouts);

@@ -14,6 +14,7 @@ import argparse
 import os
 import re
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,12 +86,15 @@ def arena_link(walk: bytes) -> str:
 
 
 def settled(blocks):
-    """The blocks of arena_blocks with each run of free blocks joined into
-    one, as DOS joins them at its next allocation: on FreeDOS 2046 with
-    FreeCOM 0.87 the block of a program loaded high stays a free block of
-    its own beside the free rest of its upper memory block until then."""
+    """The blocks of arena_blocks as the walking program leaves them, its
+    own free, with each run of free blocks joined into one, as DOS joins
+    them at its next allocation: on FreeDOS 2046 with FreeCOM 0.87 the
+    block of a program loaded high stays a free block of its own beside the
+    free rest of its upper memory block until then."""
     joined = []
     for block in blocks:
+        if block[2] == "SELF":
+            block = (block[0], block[1], "0000", block[3])
         if joined and block[2] == joined[-1][2] == "0000":
             seg, _, owner, size = joined[-1]
             joined[-1] = (seg, block[1], owner, size + 1 + block[3])
@@ -144,12 +148,19 @@ class DosCase(unittest.TestCase):
         return machine
 
     @classmethod
+    def drive_files(cls, folder):
+        """Puts into folder what the session needs on its drive besides the
+        programs and the helpers: nothing, unless a group needs more."""
+
+    @classmethod
     def setUpClass(cls):
         cls.machine = cls.on(OPTIONS.machine)
         cls.session_steps = cls.steps(cls.machine)
-        cls.outcomes = run_session(cls.session_steps, cls.setup(cls.machine), cls.machine,
-                                   OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,
-                                   cls.PRIMARY_BYTES)
+        with tempfile.TemporaryDirectory(prefix="drive-files-") as files:
+            cls.drive_files(files)
+            cls.outcomes = run_session(cls.session_steps, cls.setup(cls.machine), cls.machine,
+                                       OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,
+                                       cls.PRIMARY_BYTES, files)
 
     def assertRun(self, step, stdout, exit_code, screen=()):
         outcome = self.outcomes[step]
@@ -200,14 +211,17 @@ class ArenaCase(DosCase):
                 if self.machine.mem:
                     self.assertMemReport(o)
 
-                # mem overlooks a broken signature; the walk does not. Apart
-                # from the walker's own blocks the arena is as before, and it
-                # ends where it ended; the UMB link is as the run found it.
+                # mem overlooks a broken signature; the walk does not. Once
+                # the walker's own blocks are free, the arena is as before,
+                # and it ends where it ended; the UMB link is as the run
+                # found it. (A copy of an environment that grew may no longer
+                # fit into the free block that the walk before was given for
+                # it, as under FreeCOM on DOSBox.)
                 self.assertArenaWalked(o.arena_before)
                 self.assertArenaWalked(o.arena_after)
                 self.assertEqual(arena_link(o.arena_after), arena_link(o.arena_before))
                 walks = [settled(arena_blocks(w)) for w in (o.arena_before, o.arena_after)]
-                self.assertEqual(*[[b for b in w if b[2] != "SELF"] for w in walks])
+                self.assertEqual(*walks)
                 self.assertEqual(*[w[-1][0] + w[-1][3] for w in walks])
 
     def assertMemReport(self, o):

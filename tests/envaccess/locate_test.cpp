@@ -502,8 +502,17 @@ TEST_P(MeasuredLayouts, RootIsThePrimaryShellsParentTheRunningShells)
     SimDos dos;
     Arena a = buildLayout(dos, layout, secondary);
     ASSERT_EQ(a.parentEnv == a.rootEnv, !secondary);
-    EXPECT_EQ(rootEnvSegment(), a.rootEnv);
     EXPECT_EQ(parentEnvSegment(), a.parentEnv);
+    if (rootHidden(GetParam())) {
+        // No block, and the save of what was opened writes nothing.
+        EXPECT_EQ(rootEnvSegment(), 0);
+        RootEnvBlock root;
+        EXPECT_FALSE(root.usable());
+        root.save();
+        EXPECT_TRUE(dos.writes.empty());
+        return;
+    }
+    EXPECT_EQ(rootEnvSegment(), a.rootEnv);
 
     dos.clearLog();
     RootEnvBlock root;
