@@ -422,6 +422,11 @@ def runs_on(group, machine: str) -> bool:
     return group.MACHINES is None or machine in group.MACHINES
 
 
+def not_run_line(group, machine: str) -> str:
+    """The line that says where a group that does not run on machine runs."""
+    return f"{machine}.{group.__name__}: {group.WHERE}"
+
+
 def main(groups=None):
     """Lists or runs groups (default: the ones above) as the command line
     asks, on the machine of the layer --machine names (DOSBox unless it
@@ -451,7 +456,7 @@ def main(groups=None):
         print("\n".join(g.__name__ for g in groups if runs_on(g, args.machine)))
         return 0
     if args.not_run:
-        print("\n".join(f"{args.machine}.{g.__name__}: {g.WHERE}" for g in groups
+        print("\n".join(not_run_line(g, args.machine) for g in groups
                         if not runs_on(g, args.machine)))
         return 0
     OPTIONS.machine = machine(args.machine, Tools(args.dosbox, args.qemu, args.node, args.dosboxx))
