@@ -348,14 +348,14 @@ def helper_programs(helpers: str) -> List[str]:
     return names
 
 
-def run_session(steps: List[Step], setup: List[str], machine, programs: Optional[str],
+def run_session(steps: List[Step], setup: List[str], machine: Machine, programs: Optional[str],
                 helpers: str, walk_arena: bool = False,
                 primary_bytes: int = 0, files: Optional[str] = None) -> List[Outcome]:
     """Starts the machine once: `set` runs for each definition of setup
-    (NAME= removes one), then the steps run in order. machine is a Machine,
-    or the name of a DOSBox executable. programs and helpers are the
-    folders of the .COM files; with programs None, no program goes onto
-    the drive's root (a session that installs them elsewhere). walk_arena
+    (NAME= removes one), then the steps run in order on machine. programs
+    and helpers are the folders of the .COM files; with programs None, no
+    program goes onto the drive's root (a session that installs them
+    elsewhere). walk_arena
     records the arena walks around every step. primary_bytes asks for at
     least that many bytes in the primary shell's block. files names a
     folder whose every file and folder goes onto the drive too, folders
@@ -363,10 +363,6 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
     installed packages). With DOSSESSION_KEEP naming a folder, the
     session's drive stays there for a look afterwards (as folder c, and for
     a kernel in QEMU also the image it booted)."""
-    if isinstance(machine, str):
-        # Imported here: the machines build on this module.
-        from dosboxmachine import Dosbox
-        machine = Dosbox(machine)
     machine.check()
     keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
     with tempfile.TemporaryDirectory(prefix=f"{machine.name}-") as scratch:
