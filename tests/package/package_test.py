@@ -155,7 +155,10 @@ class Layout(unittest.TestCase):
         self.assertEqual(self.contents["QORIN"]["SOURCE/QORIN/SOURCES.ZIP"], ours)
         with zipfile.ZipFile(io.BytesIO(ours)) as z:
             names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            folders = [n for n in z.namelist() if n.endswith("/")]
             self.assertIsNone(z.testzip())
+        # A folder stands there only for files in it.
+        self.assertEqual([f for f in folders if not any(n.startswith(f) for n in names)], [])
         tree = subprocess.run(["git", "-C", OPTIONS.source, "ls-tree", "-r", "--name-only", "HEAD"],
                               check=True, stdout=subprocess.PIPE, text=True).stdout.split()
         # Less what .gitattributes keeps out of archives (the tests' boot
