@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -149,6 +150,21 @@ class Layout(unittest.TestCase):
             # The date the zip gives its files is the entered date.
             date = "%04d-%02d-%02d" % self.infos[p][0].date_time[:3]
             self.assertEqual(values["Entered-date"], date, p)
+
+    def test_unpacked_beside_the_zip_as_in_it(self):
+        for p in PACKAGES:
+            folder = os.path.join(OPTIONS.release, p)
+            unpacked = sorted(os.path.relpath(os.path.join(d, f), folder).replace(os.sep, "/")
+                              for d, _, files in os.walk(folder) for f in files)
+            self.assertEqual(unpacked, sorted(FILES[p]), p)
+            for info in self.infos[p]:
+                path = os.path.join(folder, info.filename)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), self.contents[p][info.filename], info.filename)
+                # The commit's date, as the zip's entry gives it (in local
+                # time, as zip dates are).
+                dated = time.localtime(os.stat(path).st_mtime)[:6]
+                self.assertEqual(dated, info.date_time, info.filename)
 
     def test_sources_are_the_tree_of_head(self):
         ours = self.contents["KALVEX"]["SOURCE/KALVEX/SOURCES.ZIP"]
