@@ -131,6 +131,16 @@ class Layout(unittest.TestCase):
             listed = [int(c) for c in re.findall(r"^  (\d+) ", table.group(1), re.M)]
             self.assertEqual(listed, codes, f"{p}: the codes of its exit-code table")
 
+    def test_manuals_synopsis_names_every_option_of_the_help(self):
+        helps = {"KALVEX": KALVEX["help"].text, "QORIN": QORIN["help"].text}
+        for p in PACKAGES:
+            options = set(re.findall(r"(?<![\w-])-[a-z]+", helps[p]))
+            self.assertTrue(options, p)
+            manual = self.contents[p][f"DOC/{p}/{p}.TXT"].decode("ascii")
+            synopsis = " ".join(re.findall(rf"^    {p} (.*)$", manual, re.M))
+            named = set(re.findall(r"(?<![\w-])-[a-z]+", synopsis))
+            self.assertEqual(options - named, set(), f"{p}: {synopsis}")
+
     def test_license(self):
         with open(os.path.join(OPTIONS.source, "LICENSE"), "rb") as f:
             expected = f.read().replace(b"\n", b"\r\n")
