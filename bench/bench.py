@@ -24,7 +24,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
-from dossession import SessionError, Step, run_session  # noqa: E402
+from dossession import Dosbox, SessionError, Step, run_session  # noqa: E402
 
 
 def size_goals(build: str) -> dict:
@@ -130,7 +130,7 @@ def run_timing_session(build: str, dosbox: str):
              Step("type TIMES.TXT"),
              Step("type CYCLES.TXT")]
     steps += [Step(f"type {name}") for _, name in CHECKS]
-    outcomes = run_session(steps, [], dosbox, dos, os.path.join(dos, "helpers"))
+    outcomes = run_session(steps, [], Dosbox(dosbox), dos, os.path.join(dos, "helpers"))
     cycles = outcomes[5].stdout.decode("ascii", "replace").strip()
     if cycles != CYCLES:
         raise SessionError(f"DOSBox runs at cycles={cycles!r}, not {CYCLES!r}")

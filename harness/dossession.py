@@ -12,8 +12,9 @@ Used by the end-to-end tests, tools/dosrun.py and the benchmark, which
 import every name from here. The code lies in a module per part:
 
     sessioncore      what every machine shares: Step, KeyAt, Outcome,
-                     SessionError, the Machine base, the batch lines,
-                     run_session, definitions and listing, helper_programs
+                     SessionError, the Machine base, the batch lines and
+                     their checks (run_line), run_session, definitions and
+                     listing, helper_programs
     dosboxmachine    DOSBox
     qemumachine      what the kernels booted in QEMU share (QemuKernel),
                      with the QMP monitor that types keys and reads the
@@ -36,13 +37,13 @@ from dosboxxmachine import (BACKSPACE, ENTER, ESCAPE, HARNESS, LEFT_CTRL, LEFT_S
 from freedosmachines import FreeDos, FreeDos2046, FreeDos2046High, FreeDosHigh
 from msdosmachine import MsDos4
 from qemumachine import IMAGES, QEXIT, SCREEN, QemuKernel
-from sessioncore import (ARENA, MAX_KEYS, PROGRAMS, RESERVED, TIMEOUT_SECONDS, KeyAt, Machine,
-                         Outcome, SessionError, Step, definitions, helper_programs, listing,
-                         run_session)
+from sessioncore import (ARENA, MAX_KEYS, NO_RUN, PROGRAMS, RESERVED, TIMEOUT_SECONDS, KeyAt,
+                         Machine, Outcome, SessionError, Step, definitions, helper_programs,
+                         listing, run_line, run_session)
 
 __all__ = [
-    "ARENA", "MAX_KEYS", "PROGRAMS", "RESERVED", "TIMEOUT_SECONDS", "KeyAt", "Machine",
-    "Outcome", "SessionError", "Step", "definitions", "helper_programs", "listing",
+    "ARENA", "MAX_KEYS", "NO_RUN", "PROGRAMS", "RESERVED", "TIMEOUT_SECONDS", "KeyAt", "Machine",
+    "Outcome", "SessionError", "Step", "definitions", "helper_programs", "listing", "run_line",
     "run_session",
     "Dosbox",
     "IMAGES", "QEXIT", "SCREEN", "QemuKernel",

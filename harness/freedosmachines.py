@@ -29,6 +29,13 @@ class FreeDos(QemuKernel):
     # A longer line ends the batch with "too long" and leaves the shell at
     # its prompt.
     max_line = 254
+    # FreeCOM 0.82pl3 refuses a longer tail ("Line too long.  Can not
+    # execute command.") and runs nothing; the blank in front of a
+    # redirection counts, so a tail of 125 bytes and "> F" is refused too.
+    max_tail = 125
+    # Its LH keeps no exit code of the program: the shell's stays as it was
+    # (one other than 0 it shows as "Undefined error N.").
+    lh_keeps_exit_code = False
     eof_echo = b"^Z"
     # The DOS version the kernel reports (VERSION= of CONFIG.SYS); None for
     # its own. MS-DOS 4.00's COMMAND.COM runs only where it reports 4.00
@@ -104,8 +111,12 @@ class FreeDos2046(FreeDos):
     kernel = "FreeDOS 2046"
     image_file = "freedos2046-boot-1440k.img"
     image_copy = "freedos2046.img"
-    # FreeCOM 0.87's LH sets the UMB link back to what it found.
+    # FreeCOM 0.87's LH sets the UMB link back to what it found, and passes
+    # the program's exit code on.
     lh_leaves_link_on = False
+    lh_keeps_exit_code = True
+    # It cuts a longer tail, as DOSBox does.
+    max_tail = 126
 
 
 class FreeDos2046High(ShellHigh, FreeDos2046):

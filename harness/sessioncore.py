@@ -15,9 +15,17 @@ The helper programs (built from harness/helpers/, one .COM per source:
 KEYS.COM, SCREEN.COM, ENVDUMP.COM, ARENA.COM for a session that walks the
 arena, QEXIT.COM to end QEMU, STAMP.COM and CLEAR.COM for DOSBox-X,
 KEYS98.COM and SCREEN98.COM for its PC-98 mode, PSPCHAIN.COM, SHELLOUT.COM,
-which a step's secondary shell can be started through (Step.starters), and
-the probes of single tests) come from the DOS build; every one of them goes
-onto the drive of a session.
+which a step's secondary shell can be started through (Step.starters),
+EXIT255.COM, and the probes of single tests) come from the DOS build;
+every one of them goes onto the drive of a session.
+
+A step's line must reach its program whole, or the run would prove
+nothing: a line the shell would take apart, cut, or refuse for its length
+is refused before the machine starts (run_line), and a step whose line
+the shell refused when it ran, or that ran one of the shell's own
+commands, has no exit code (Outcome.exit_code is None): EXIT255.COM runs
+right before each step's program, and the exit code 255 it leaves is one
+that no program of a session ends with.
 """
 
 import copy
@@ -30,6 +38,9 @@ from typing import List, Optional, Tuple
 PROGRAMS = ("KALVEX.COM", "QORIN.COM")
 MAX_KEYS = 15  # what the BIOS keyboard buffer holds
 ARENA = "ARENA.COM"
+# Ends with NO_RUN right before each step's program.
+NO_RUN_MARK = "EXIT255.COM"
+NO_RUN = 255
 TIMEOUT_SECONDS = 60
 
 # The shell would take these for pipes and redirections; %, for batch
@@ -86,7 +97,11 @@ class Outcome:
 
     stdout: Optional[bytes]  # None when it went to the screen
     screen: List[bytes]  # the rows of the text screen after the run
-    exit_code: int
+    # None when the line ran no program: the shell refused it (its words
+    # are on the screen), or it was one of the shell's own commands; also
+    # for a program loaded with LH where LH keeps no exit code
+    # (Machine.lh_keeps_exit_code).
+    exit_code: Optional[int]
     # The block of the shell that ran the program (the secondary shell for a
     # secondary step), whole, and that shell's `set` listing afterwards.
     env_before: bytes
@@ -132,6 +147,12 @@ class Machine:
     defaults: Tuple[bytes, ...] = ()
     # The longest batch line the shell runs; None for no limit met.
     max_line: Optional[int] = None
+    # The longest command tail, what follows the program's name (the blank
+    # in front included), that reaches a program whole: DOS keeps 127 bytes
+    # at PSP:80h, the CR that ends the tail among them. DOSBox 0.74,
+    # DOSBox-X and FreeCOM 0.87 cut a longer tail without a word; MS-DOS
+    # 4.00 reads no batch line long enough for one (max_line).
+    max_tail = 126
     # The bytes of a definition that the shell's `set` shows at most;
     # None for all.
     set_width: Optional[int] = None
@@ -143,6 +164,8 @@ class Machine:
     # there is some, and leaves the UMB link on after the program.
     loads_high = True
     lh_leaves_link_on = True
+    # LH passes the program's exit code on to the shell.
+    lh_keeps_exit_code = True
     # The primary shell records its own Ctrl-Break and critical error
     # handlers in its PSP, not those that DOS found when it started.
     primary_records_own_handlers = False
@@ -252,6 +275,32 @@ def _check_length(line: str, machine: Machine) -> None:
                            f"runs batch lines of at most {machine.max_line}")
 
 
+def _check_tail(command: str, machine: Machine) -> None:
+    line = command.lstrip()
+    tail = line[len(line.split(maxsplit=1)[0]):] if line else ""  # after the program's name
+    if len(tail) > machine.max_tail:
+        raise SessionError(f"{command[:40]!r}...: a command tail of {len(tail)} bytes, but "
+                           f"{machine.title} passes at most {machine.max_tail} to a program whole "
+                           "(the tail: what follows the program's name, the blank in front "
+                           "included)")
+
+
+def run_line(i: int, step: Step, machine: Machine) -> str:
+    """The batch line that runs step i's program, with its redirections.
+    SessionError when the shell would not run it as given: a sign it takes
+    for its own, a tail longer than a program receives whole, a line
+    longer than the shell reads."""
+    _check_line(step.command)
+    _check_tail(step.command, machine)
+    run = ("LH " if step.high and not step.secondary else "") + step.command
+    if step.stdin is not None:
+        run += f" < I{i}.TXT"
+    if step.keys is None:
+        run += f" > O{i}.TXT"
+    _check_length(run, machine)
+    return run
+
+
 def _exit_code_ladder(path: str) -> List[str]:
     # "if errorlevel N" holds for codes >= N; exactly one line fires.
     lines = [f"if not errorlevel 1 echo 0 >> {path}"]
@@ -262,13 +311,7 @@ def _exit_code_ladder(path: str) -> List[str]:
 
 def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[str]:
     """The batch lines that run step i in the shell that reads them."""
-    _check_line(step.command)
-    run = ("LH " if step.high and not step.secondary else "") + step.command
-    if step.stdin is not None:
-        run += f" < I{i}.TXT"
-    if step.keys is None:
-        run += f" > O{i}.TXT"
-    _check_length(run, machine)
+    run = run_line(i, step, machine)
     # Under LH the dump leaves the UMB link as LH leaves it for the program,
     # so that the walks before and after the run see the same link.
     lines = _dump_lines(machine, f"B{i}.ENV", high=run.startswith("LH "))
@@ -277,7 +320,7 @@ def _step_lines(i: int, step: Step, walk_arena: bool, machine: Machine) -> List[
     lines.append(machine.clear_screen)
     if step.keys is not None:
         lines.append(f"{machine.keys} < K{i}.TXT")
-    lines.append(run)
+    lines += [NO_RUN_MARK, run]
     lines += machine.exit_code_lines(i)
     lines += [f"{machine.screen} > S{i}.TXT"] + _dump_lines(machine, f"A{i}.ENV")
     lines += [f"set > L{i}.TXT"]
@@ -338,10 +381,17 @@ def _outcome(work: str, i: int, step: Step, walk_arena: bool, machine: Machine) 
             raise SessionError(f"step {i}: ENVDUMP found no environment block ({name})")
         return data
 
+    exit_code = machine.exit_code(work, i)
+    stdout = None
+    if step.keys is None:
+        # A shell that refuses a line may not open its redirection at all
+        # (MS-DOS 4.00).
+        ran = exit_code != NO_RUN or os.path.exists(os.path.join(work, f"O{i}.TXT"))
+        stdout = read(f"O{i}.TXT") if ran else b""
     outcome = Outcome(
-        stdout=read(f"O{i}.TXT") if step.keys is None else None,
+        stdout=stdout,
         screen=machine.screen_rows(read(f"S{i}.TXT")),
-        exit_code=machine.exit_code(work, i),
+        exit_code=None if exit_code == NO_RUN else exit_code,
         env_before=read(f"B{i}.ENV"),
         env_after=read(f"A{i}.ENV"),
         listing_after=read(f"L{i}.TXT"))
@@ -367,14 +417,14 @@ def helper_programs(helpers: str) -> List[str]:
     return names
 
 
-def run_session(steps: List[Step], setup: List[str], machine, programs: Optional[str],
+def run_session(steps: List[Step], setup: List[str], machine: Machine, programs: Optional[str],
                 helpers: str, walk_arena: bool = False,
                 primary_bytes: int = 0, files: Optional[str] = None) -> List[Outcome]:
     """Starts the machine once: `set` runs for each definition of setup
-    (NAME= removes one), then the steps run in order. machine is a Machine,
-    or the name of a DOSBox executable. programs and helpers are the
-    folders of the .COM files; with programs None, no program goes onto
-    the drive's root (a session that installs them elsewhere). walk_arena
+    (NAME= removes one), then the steps run in order on machine. programs
+    and helpers are the folders of the .COM files; with programs None, no
+    program goes onto the drive's root (a session that installs them
+    elsewhere). walk_arena
     records the arena walks around every step. primary_bytes asks for at
     least that many bytes in the primary shell's block. files names a
     folder whose every file and folder goes onto the drive too, folders
@@ -382,10 +432,6 @@ def run_session(steps: List[Step], setup: List[str], machine, programs: Optional
     installed packages). With DOSSESSION_KEEP naming a folder, the
     session's drive stays there for a look afterwards (as folder c, and for
     a kernel in QEMU also the image it booted)."""
-    if isinstance(machine, str):
-        # Imported here: the machines build on this module.
-        from dosboxmachine import Dosbox
-        machine = Dosbox(machine)
     machine.check()
     keep = os.environ.get("DOSSESSION_KEEP")  # a folder to keep the drive in
     with tempfile.TemporaryDirectory(prefix=f"{machine.name}-") as scratch:

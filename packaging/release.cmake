@@ -6,10 +6,11 @@
 #                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD, less what
 #                .gitattributes keeps out of archives: the tests' boot images)
 #   QORIN.ZIP    the same for QORIN
-# and each package's folders unpacked, under OUT/KALVEX and OUT/QORIN. The
-# versions are the ones in the programs' own version texts (harness/kalvex.json,
-# harness/qorin.json), the date is the packaged commit's: a package made twice from
-# one commit is the same, byte for byte (ZIPSTAMP makes CMake's zips so).
+# and each package's folders unpacked from its zip, under OUT/KALVEX and
+# OUT/QORIN, each file dated as its entry. The versions are the ones in the
+# programs' own version texts (harness/kalvex.json, harness/qorin.json), the
+# date is the packaged commit's: a package made twice from one commit is the
+# same, byte for byte (ZIPSTAMP makes CMake's zips so).
 #
 #   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files>
 #         -DZIPSTAMP=<the zipstamp program> -DOUT=... -P release.cmake
@@ -127,6 +128,13 @@ foreach(package KALVEX QORIN)
     WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed)
   if(NOT failed)
     execute_process(COMMAND ${ZIPSTAMP} ${zip} RESULT_VARIABLE failed)
+  endif()
+  # The files unpacked beside it are the zip's own, dated as its entries.
+  if(NOT failed)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${dir}
+                    RESULT_VARIABLE failed)
   endif()
   if(failed)
     message(FATAL_ERROR "could not write ${zip}")

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosrun import build_paths, default_build, show_environment, show_run  # noqa: E402
-from dossession import SessionError, Step, run_session  # noqa: E402
+from dossession import Dosbox, SessionError, Step, run_session  # noqa: E402
 
 # The shell starts without PATH, so that the first run shows how qorin
 # stops; Kalvex then sets it.
@@ -58,7 +58,7 @@ def main() -> int:
     programs, helpers = build_paths(args.build)
     steps = [step for _, step in SCENES]
     try:
-        outcomes = run_session(steps, SETUP, args.dosbox, programs, helpers)
+        outcomes = run_session(steps, SETUP, Dosbox(args.dosbox), programs, helpers)
     except (SessionError, OSError) as e:
         print(f"demo: {e}", file=sys.stderr)
         return 2

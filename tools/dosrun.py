@@ -15,9 +15,17 @@ for real (Ctrl-C included) once Kalvex has shown its hint line. Japanese
 texts are shown decoded, with their English meaning beside them.
 tools/dosrun.sh builds the programs first and then runs this.
 
-Exit code: the program's own; 125 when the run could not be made (a usage
-error, a missing input file, keys that cannot end, a failed build or
-session).
+The command line must reach the program whole: a command tail (what
+follows the program's name) longer than the machine passes, 126 bytes on
+most (125 on FreeDOS 2040), is refused before anything runs, and so is a
+line whose shell would take a sign of it for its own. A line that the
+shell refuses as it runs ("Line too long", "Bad command or file name")
+made no run either.
+
+Exit code: the program's own; 125 when no run was made (a usage error, a
+command line that cannot reach the program whole, a missing input file,
+keys that cannot end, a failed build or session, a line the shell
+refused).
 """
 
 import argparse
@@ -29,7 +37,7 @@ from typing import Dict, List, Optional
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
 from dossession import (MAX_KEYS, DosboxX, KeyEvents, QemuKernel, SessionError,  # noqa: E402
-                        Step, definitions, run_session, typed)
+                        Step, definitions, run_line, run_session, typed)
 from machines import LAYERS, NAMES, Tools, machine as make_machine  # noqa: E402
 from texts import KALVEX, QORIN  # noqa: E402
 
@@ -231,6 +239,13 @@ def main() -> int:
             except SessionError as e:
                 return fail(f"--keys: {e}")
 
+    command = " ".join([PROGRAM_FILES[args.program]] + args.arguments)
+    step = Step(command, stdin=stdin, keys=keys, secondary=args.secondary)
+    try:
+        run_line(1, step, machine)
+    except SessionError as e:
+        return fail(str(e))
+
     if BUILD_FIRST:
         built = subprocess.run(["bash", os.path.join(ROOT, "tools", "build-dos.sh")],
                                env=dict(os.environ, BUILD_DIR=args.build),
@@ -239,8 +254,6 @@ def main() -> int:
             sys.stderr.write(built.stdout.decode(errors="replace"))
             return fail("the build failed")
 
-    command = " ".join([PROGRAM_FILES[args.program]] + args.arguments)
-    step = Step(command, stdin=stdin, keys=keys, secondary=args.secondary)
     # Keys typed for real leave the BIOS keyboard buffer empty.
     run = Step(command, keys=b"", secondary=args.secondary) \
         if getattr(machine, "events", None) else step
@@ -250,6 +263,10 @@ def main() -> int:
     except (SessionError, OSError) as e:
         # The session counts its steps; this run has one.
         return fail(str(e).replace("step 1: ", ""))
+    if outcome.exit_code is None:
+        said = [row.strip() for row in lines_of(outcome.stdout or b"") + outcome.screen]
+        said = " / ".join(text(row) for row in said if row)
+        return fail("no run: the shell did not run the program" + (f": {said}" if said else ""))
 
     if args.secondary:
         show_environment("primary shell's environment before", outcome.primary_before)

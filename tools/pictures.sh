@@ -4,7 +4,7 @@
 # and both helps on its NEC PC-98 screen (needs what the DOSBox-X tests
 # need: bash tools/setup.sh). Builds the programs first, into $BUILD_DIR
 # (default build); prints each picture's size. The tests dosboxx.pictures
-# and dosboxx-pc98.pictures compare new runs with these files.
+# and pc98.pictures compare new runs with these files.
 set -euo pipefail
 usage="usage: tools/pictures.sh    (env BUILD_DIR: the build folder, default build)"
 source "$(dirname "$0")/lib/script.sh"

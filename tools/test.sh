@@ -43,11 +43,11 @@ record() {
     summary+=("$(printf '%-25s %4d passed, %d failed%s' "$1" "$2" "$3" "${4:+ ($4)}")")
 }
 
-# Runs ctest in folder $2 with the options after it; records part $1 from
-# ctest's own count.
+# Runs ctest in folder $2 with the options after $3; records part $1 from
+# ctest's own count, with the note $3.
 run_ctest() {
-    local part=$1 dir=$2
-    shift 2
+    local part=$1 dir=$2 why=$3
+    shift 3
     local log="$dir/ctest-${part// /-}.log"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" 2>&1 | tee "$log" || true
     local total bad skipped
@@ -62,8 +62,8 @@ run_ctest() {
         fi
         return
     fi
-    local note=""
-    [ "$skipped" -eq 0 ] || note="$skipped skipped"
+    local note=$why
+    [ "$skipped" -eq 0 ] || note="$skipped skipped${note:+; $note}"
     record "$part" $((total - bad - skipped)) "$bad" "$note"
 }
 
@@ -101,21 +101,29 @@ count_outcomes() {
         }'
 }
 
+# The names of the tests of folder $1 that ctest's options after it select.
+test_names() {
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p'
+}
+
 # Runs the machine layers of folder $1 named after it in one ctest run, so
 # that their tests share the processors; records each layer from the
 # outcomes of its own tests (those of its label). A skipped test fails its
-# layer: only LEAVE_OUT leaves a layer out.
+# layer: only LEAVE_OUT leaves a layer out. The setup of a fixture (the
+# release packages that the install tests take) ran with the host tests,
+# and counts there alone.
 run_layers() {
     local dir=$1
     shift
     local log="$dir/ctest-machine-layers.log" name
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure -L "^($(IFS='|'; echo "$*"))\$" \
-        2>&1 | tee "$log" || true
+        -FS '.*' 2>&1 | tee "$log" || true
     for name in "$@"; do
         local named good bad skipped missing notes=()
         read -r named good bad skipped missing < <(
-            ctest --test-dir "$dir" -N -L "^$name\$" | sed -n 's/^ *Test *#[0-9]*: //p' |
-                count_outcomes "$log")
+            test_names "$dir" -L "^$name\$" -FS '.*' | count_outcomes "$log")
         [ "$named" -gt 0 ] || { notes+=("no tests found"); bad=1; }
         [ "$skipped" -eq 0 ] || notes+=("$skipped skipped: the machine cannot run here")
         [ "$missing" -eq 0 ] || notes+=("$missing did not finish")
@@ -124,8 +132,8 @@ run_layers() {
     done
 }
 
-# Shows the groups that do not run on the layers named after the file $1
-# (its lines: "LAYER.GROUP: where it runs"), a line per layer and reason.
+# The groups that do not run on the layers named after the file $1 (its
+# lines: "LAYER.GROUP: where it runs"), a line per layer and reason.
 show_not_run() {
     local file=$1
     shift
@@ -148,15 +156,14 @@ if build "$BUILD_DIR"; then
     echo "== host tests"
     # Labels are regular expressions to ctest: dosbox alone also matches
     # dosboxx.
-    run_ctest "host tests" "$BUILD_DIR" -LE "^($(IFS='|'; echo "${names[*]}"))\$"
+    run_ctest "host tests" "$BUILD_DIR" "" -LE "^($(IFS='|'; echo "${names[*]}"))\$"
     running=()
     for name in "${names[@]}"; do
         [[ " ${LEAVE_OUT:-} " == *" $name "* ]] || running+=("$name")
     done
     echo "== machine layers: ${running[*]}"
     [ "${#running[@]}" -eq 0 ] || run_layers "$BUILD_DIR" "${running[@]}"
-    echo "== groups that do not run on every layer"
-    show_not_run "$BUILD_DIR/tests/endtoend/not-run.txt" "${running[@]}"
+    not_run=$(show_not_run "$BUILD_DIR/tests/endtoend/not-run.txt" "${running[@]}")
     for name in "${names[@]}"; do
         [[ " ${LEAVE_OUT:-} " == *" $name "* ]] || continue
         summary+=("$(printf '%-25s left out: LEAVE_OUT names it' "${titles[$name]}")")
@@ -165,7 +172,14 @@ fi
 
 echo "== host tests under ASan and UBSan"
 if build "$BUILD_DIR-asan" -DSANITIZE=ON -DDOS_BUILD=OFF; then
-    run_ctest "sanitizer run" "$BUILD_DIR-asan"
+    # The sanitizers' build has no DOS programs (g++ -m16 takes no
+    # sanitizer): the host tests that need them are left out there.
+    fewer=""
+    if [ -f "$BUILD_DIR/CTestTestfile.cmake" ]; then
+        fewer=$(comm -23 <(test_names "$BUILD_DIR" -LE "^($(IFS='|'; echo "${names[*]}"))\$" | sort) \
+                         <(test_names "$BUILD_DIR-asan" | sort) | wc -l)
+    fi
+    run_ctest "sanitizer run" "$BUILD_DIR-asan" "${fewer:+$fewer host tests fewer: those of KALVEX.COM and QORIN.COM, which this build leaves out}"
 fi
 
 echo "== fuzzing: regression inputs, then 30 s per target"
@@ -183,5 +197,9 @@ rm -f "$fuzz_log"
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"
+if [ -n "${not_run:-}" ]; then
+    echo "groups that do not run on every layer, and where they run:"
+    echo "$not_run"
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

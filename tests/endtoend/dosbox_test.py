@@ -428,12 +428,44 @@ class KalvexSecondary(ArenaCase):
         self.assertPrimaryUnchanged(2)
 
 
+class LinesThatRunNoProgram(DosCase):
+    """A line the shell refuses runs no program and has no exit code; the
+    exit code that the session leaves in front of each run to tell so
+    never stands in for a program's own."""
+
+    STEPS = [
+        Step("NOSUCH.COM"),
+        Step("KALVEX.COM -e A=1"),
+        Step("KALVEX.COM -e"),
+        Step("NOSUCH.COM", secondary=True),
+    ]
+
+    def test_a_refused_line_has_no_exit_code(self):
+        for i in (0, 3):
+            with self.subTest(step=i):
+                o = self.outcomes[i]
+                self.assertIsNone(o.exit_code)
+                # The shell says why: on the screen, or where the line sent
+                # standard output.
+                self.assertTrue(o.stdout or any(row.strip() for row in o.screen))
+                self.assertUnchanged(i)
+
+    def test_the_runs_after_it_end_with_their_own_exit_codes(self):
+        self.assertRun(1, b"A=1\r\n", 0)
+        self.assertRun(2, b"", 1, KALVEX["trailing-command-missing"].screen_lines())
+
+
 GROUPS = [QorinPrimary, QorinAborts, KalvexCommandLine, KalvexInput, KalvexConsole,
-          QorinSecondary, KalvexSecondary]
+          QorinSecondary, KalvexSecondary, LinesThatRunNoProgram]
 
 
 def runs_on(group, machine: str) -> bool:
     return group.MACHINES is None or machine in group.MACHINES
+
+
+def not_run_line(group, machine: str) -> str:
+    """The line that says where a group that does not run on machine runs."""
+    return f"{machine}.{group.__name__}: {group.WHERE}"
 
 
 def main(groups=None):
@@ -465,7 +497,7 @@ def main(groups=None):
         print("\n".join(g.__name__ for g in groups if runs_on(g, args.machine)))
         return 0
     if args.not_run:
-        print("\n".join(f"{args.machine}.{g.__name__}: {g.WHERE}" for g in groups
+        print("\n".join(not_run_line(g, args.machine) for g in groups
                         if not runs_on(g, args.machine)))
         return 0
     OPTIONS.machine = machine(args.machine, Tools(args.dosbox, args.qemu, args.node, args.dosboxx))

@@ -76,7 +76,9 @@ class RootWithUpperMemory(ArenaCase):
                 o = self.outcomes[i]
                 primary = o.primary_before if step.secondary else o.env_before
                 new = definition(definitions(primary))
-                self.assertRun(i, shows(new), 0)
+                # Under LH from the primary shell, where LH keeps the code.
+                kept = step.secondary or not step.high or self.machine.lh_keeps_exit_code
+                self.assertRun(i, shows(new), 0 if kept else None)
                 if step.secondary:
                     self.assertPrimaryEdited(i, lambda d: stored(d, new))
                     self.assertUnchanged(i)

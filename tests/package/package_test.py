@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -130,6 +131,16 @@ class Layout(unittest.TestCase):
             listed = [int(c) for c in re.findall(r"^  (\d+) ", table.group(1), re.M)]
             self.assertEqual(listed, codes, f"{p}: the codes of its exit-code table")
 
+    def test_manuals_synopsis_names_every_option_of_the_help(self):
+        helps = {"KALVEX": KALVEX["help"].text, "QORIN": QORIN["help"].text}
+        for p in PACKAGES:
+            options = set(re.findall(r"(?<![\w-])-[a-z]+", helps[p]))
+            self.assertTrue(options, p)
+            manual = self.contents[p][f"DOC/{p}/{p}.TXT"].decode("ascii")
+            synopsis = " ".join(re.findall(rf"^    {p} (.*)$", manual, re.M))
+            named = set(re.findall(r"(?<![\w-])-[a-z]+", synopsis))
+            self.assertEqual(options - named, set(), f"{p}: {synopsis}")
+
     def test_license(self):
         with open(os.path.join(OPTIONS.source, "LICENSE"), "rb") as f:
             expected = f.read().replace(b"\n", b"\r\n")
@@ -150,12 +161,30 @@ class Layout(unittest.TestCase):
             date = "%04d-%02d-%02d" % self.infos[p][0].date_time[:3]
             self.assertEqual(values["Entered-date"], date, p)
 
+    def test_unpacked_beside_the_zip_as_in_it(self):
+        for p in PACKAGES:
+            folder = os.path.join(OPTIONS.release, p)
+            unpacked = sorted(os.path.relpath(os.path.join(d, f), folder).replace(os.sep, "/")
+                              for d, _, files in os.walk(folder) for f in files)
+            self.assertEqual(unpacked, sorted(FILES[p]), p)
+            for info in self.infos[p]:
+                path = os.path.join(folder, info.filename)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), self.contents[p][info.filename], info.filename)
+                # The commit's date, as the zip's entry gives it (in local
+                # time, as zip dates are).
+                dated = time.localtime(os.stat(path).st_mtime)[:6]
+                self.assertEqual(dated, info.date_time, info.filename)
+
     def test_sources_are_the_tree_of_head(self):
         ours = self.contents["KALVEX"]["SOURCE/KALVEX/SOURCES.ZIP"]
         self.assertEqual(self.contents["QORIN"]["SOURCE/QORIN/SOURCES.ZIP"], ours)
         with zipfile.ZipFile(io.BytesIO(ours)) as z:
             names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            folders = [n for n in z.namelist() if n.endswith("/")]
             self.assertIsNone(z.testzip())
+        # A folder stands there only for files in it.
+        self.assertEqual([f for f in folders if not any(n.startswith(f) for n in names)], [])
         tree = subprocess.run(["git", "-C", OPTIONS.source, "ls-tree", "-r", "--name-only", "HEAD"],
                               check=True, stdout=subprocess.PIPE, text=True).stdout.split()
         # Less what .gitattributes keeps out of archives (the tests' boot

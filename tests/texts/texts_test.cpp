@@ -13,6 +13,7 @@
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
 #include "tests/casename.h"
+#include "tests/shiftjis.h"
 #include "tests/textmode.h"
 #include "texts/kalvex.h"
 #include "texts/qorin.h"
@@ -133,14 +134,15 @@ TEST_P(ProgramText, IsWhatTheProgramWrites)
 
 INSTANTIATE_TEST_SUITE_P(Runs, ProgramText, testing::ValuesIn(cases()), CaseName());
 
-// True when every byte of s from 80h up belongs to a double-byte Shift-JIS
-// character (lead 81h-9Fh or E0h-FCh, trail 40h-7Eh or 80h-FCh): the texts
-// hold no half-width katakana, so UTF-8 or another code page fails here.
-bool allShiftJisPairs(const std::string& s)
+// True when s is Shift-JIS (code page 932) as a DOS shows it: each byte
+// below 80h and each half-width katakana (A1h-DFh) alone, every other
+// byte the lead of a double-byte character (81h-9Fh or E0h-FCh) with its
+// trail (40h-7Eh or 80h-FCh). 80h, A0h and FDh-FFh are no character.
+bool isShiftJis(const std::string& s)
 {
     for (size_t i = 0; i < s.size(); ++i) {
         uint8_t b = (uint8_t)s[i];
-        if (b < 0x80)
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF))
             continue;
         if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || i + 1 == s.size())
             return false;
@@ -154,11 +156,34 @@ bool allShiftJisPairs(const std::string& s)
 TEST(ProgramTexts, AreShiftJisBytes)
 {
     for (const TextCase& c : cases()) {
-        EXPECT_TRUE(allShiftJisPairs(c.out)) << c.why;
-        EXPECT_TRUE(allShiftJisPairs(c.err)) << c.why;
+        EXPECT_TRUE(isShiftJis(c.out)) << c.why;
+        EXPECT_TRUE(isShiftJis(c.err)) << c.why;
     }
-    EXPECT_FALSE(allShiftJisPairs("環"));  // UTF-8 of a kanji: E7 92 B0
-    EXPECT_FALSE(allShiftJisPairs("\xB1"));  // a half-width katakana
+}
+
+// The checker itself: what Shift-JIS allows, and what it does not.
+TEST(ProgramTexts, ShiftJisIsWhatShiftJisAllows)
+{
+    struct {
+        const char* why;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII", "PATH=C:\\DOS\r\n", true},
+        {"kanji", sjis("環境変数"), true},
+        {"a half-width katakana alone", sjis("ｱ"), true},
+        {"the first and the last half-width katakana", "\xA1\xDF", true},
+        {"the first and the last lead byte, each with a trail", "\x81\x40\xFC\xFC", true},
+        {"80h alone", "\x80", false},
+        {"A0h alone", "\xA0", false},
+        {"FDh alone", "\xFD", false},
+        {"a lead byte at the end", "A\x8A", false},
+        {"a lead byte before a control byte", "\x8A\x0A", false},
+        {"a lead byte before 7Fh", "\x8A\x7F", false},
+        {"UTF-8 of an ideographic comma: E3 80 81, a lead byte last", "\xE3\x80\x81", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isShiftJis(c.bytes), c.valid) << c.why;
 }
 
 // A text added to a data file needs a run above that shows it.
