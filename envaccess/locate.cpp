@@ -43,7 +43,8 @@ Segment environmentOf(Segment psp)
 // included, and changes nothing of DOS: it never switches the UMB link, so
 // no Ctrl-Break, error or early end can leave DOS other than it was. It
 // asks DOS for the list of lists once, when it starts, and keeps the two
-// words it needs to itself.
+// words it needs to itself: in static members, which cost no pointer to
+// pass from step to step, set by primaryEnv before any step reads them.
 class PrimarySearch {
 public:
     // The environment of the primary shell, or 0.
@@ -75,7 +76,6 @@ Segment PrimarySearch::primaryEnv()
     if (!startInFront())
         return 0;
     Segment primary = climb(currentPsp(), true);
-    // A walk for a paragraph that no block holds reads the arena whole.
     return found(primary) && walk(kCannotTell, primary) == kNone ? environmentOf(primary) : 0;
 }
 
@@ -100,32 +100,34 @@ bool PrimarySearch::startInFront()
 
 // The MCB after mcb, a signed one, in the walk: kNone at the end of the
 // arena, kCannotTell where the arena goes on in memory the walk cannot
-// read (a size that wraps past FFFFh, or a Z block below upper memory
-// that leads nowhere). The walk tests each MCB's signature before it
-// reads the block. With the UMB link off, FreeDOS
-// and DOSBox end conventional memory in a Z block that reaches exactly
-// up to the MCB that leads into upper memory, and another DOS may mark
-// that very MCB Z instead; the walk steps on in both cases, as it would
-// with the link on.
+// read (a Z block below upper memory that leads nowhere). The walk tests
+// each MCB's signature before it reads the block, and steps past a block
+// only when what it looks for lies behind it, so no step wraps past
+// FFFFh. With the UMB link off, FreeDOS and DOSBox end conventional
+// memory in a Z block that reaches exactly up to the MCB that leads into
+// upper memory, and another DOS may mark that very MCB Z instead; the
+// walk steps on in both cases, as it would with the link on.
 Segment PrimarySearch::nextBlock(Segment mcb)
 {
     Segment end = (Segment)(mcb + peekWord(mcb, kMcbSize) + 1);
     if (peekByte(mcb, kMcbSignature) == kMcbMore || mcb == upperLinkMcb_ || end == upperLinkMcb_)
-        return end > mcb ? end : kCannotTell;
+        return end;
     // The last block: the end, once the walk has come as far as upper
     // memory or where DOS names none (FFFFh, or 0 on MS-DOS 4.00).
     return (Segment)(upperLinkMcb_ + 1) <= (Segment)(mcb + 1) ? kNone : kCannotTell;
 }
 
 // The walk of the arena, for the owner of the block that holds
-// `paragraph`: kFreeOwner for a free block, whose program has ended,
-// kNone below the arena (the kernel) and above its end (ROM), kCannotTell
-// past damage or where the walk cannot reach. With `primary` set, on the
-// way every block a shell owns must lead to it, or the answer is
-// kCannotTell: a shell that another program popped up, or one that takes
-// itself for the primary (4DOS started from FreeCOM loaded high does),
-// leads to a primary of its own, and then memory does not tell which
-// one DOS started.
+// `paragraph`: kFreeOwner (which reads as kNone) for a free block, whose
+// program has ended, kNone below the arena (the kernel) and above its end
+// (ROM), kCannotTell past damage or where the walk cannot reach.
+//
+// With `primary` set, the walk looks for kCannotTell, a paragraph no block
+// holds, to the end of the arena, and every block a shell owns on the way
+// must lead to `primary`, or the answer is kCannotTell: a shell that
+// another program popped up, or one that takes itself for the primary
+// (4DOS started from FreeCOM loaded high does), leads to a primary of its
+// own, and then memory does not tell which one DOS started.
 Segment PrimarySearch::walk(Segment paragraph, Segment primary)
 {
     Segment m = arenaStart_;
@@ -134,8 +136,7 @@ Segment PrimarySearch::walk(Segment paragraph, Segment primary)
     do {
         if (!mcbSigned(m))
             return kCannotTell;
-        // A size that wraps holds every paragraph behind it: so that the
-        // walk for none reads such a block as damage, not as the end.
+        // Only a size that wraps past FFFFh holds kCannotTell: damage.
         if ((Segment)(paragraph - m) <= peekWord(m, kMcbSize))
             return primary ? kCannotTell : ownerOf(m);
         if (primary && ownedByRootShell(m) && climb(ownerOf(m), true) != primary)
@@ -149,11 +150,11 @@ Segment PrimarySearch::walk(Segment paragraph, Segment primary)
 // shell it runs in: the PSP that names itself. With `shells` on, from
 // there on from shell to the shell that started it, to the primary.
 // Every PSP on the way must own the block it lies in. kNone for a chain
-// that leaves the arena: the kernel's own PSP (0060h on FreeDOS, the
-// parent of a program that INSTALL= loads), 0008h, the owner of DOS's own
-// blocks, which is no PSP, and 0. kCannotTell for a PSP in a free block or
-// another program's, for handlers in two shells, and for a chain that
-// loops.
+// that leaves the arena (the kernel's own PSP, 0060h on FreeDOS, the
+// parent of a program that INSTALL= loads; 0008h, the owner of DOS's own
+// blocks, which is no PSP; 0) or reaches a program that has ended, its
+// block free. kCannotTell for a PSP inside another program's block, for
+// handlers that lead to two shells, and for a chain that loops.
 Segment PrimarySearch::climb(Segment psp, bool shells)
 {
     for (uint16_t step = 0; step < kMaxParentSteps; ++step) {

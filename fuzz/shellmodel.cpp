@@ -60,7 +60,7 @@ private:
     FarPointer pointInto(size_t block);
     void installHandlersOf(size_t block) { inForce_ = {pointInto(block), pointInto(block)}; }
     Process start(Segment parent, uint16_t paragraphs, bool high, bool namesItself, size_t* own);
-    Process startShell(Segment starter, bool primary);
+    Process startShell(Segment starter, bool primary, bool primaryHigh = false);
     void startPrimaryInFront();
     void lay(RegionId region, uint8_t last);
     void damage();
@@ -127,15 +127,15 @@ Process Builder::start(Segment parent, uint16_t paragraphs, bool high, bool name
     return {psp, copy};
 }
 
-// A shell started by starter, or the primary: it names itself or its
-// starter, may take an environment block of its own, and installs its
-// own handlers.
-Process Builder::startShell(Segment starter, bool primary)
+// A shell started by starter, or the primary (in upper memory where
+// `high` says): it names itself or its starter, may take an environment
+// block of its own, and installs its own handlers.
+Process Builder::startShell(Segment starter, bool primary, bool primaryHigh)
 {
     namedItself_ = primary || in_.number(0, 3) != 0;
     if (!namedItself_)
         note(" naming its starter");
-    bool high = this->high();
+    bool high = primary ? primaryHigh : this->high();
     Process shell = start(starter, in_.number(0x20, 0x180), high, namedItself_, &shellBlock_);
     switch (in_.number(0, 3)) {
     case 0:
@@ -208,10 +208,15 @@ void Builder::damage()
         dos_.setMcbSignature(b.mcb, signature == M || signature == Z ? (uint8_t)(signature ^ 0x80) : signature);
         break;
     }
-    case 1:
+    case 1: {
+        // Past FFFFh: a size that a walk would follow back into low
+        // memory. A wrong size that leads to another MCB is no damage a
+        // search can see: the blocks it covers are gone from memory's view.
         note("; damage: a size that wraps");
-        dos_.setMcbParagraphs(b.mcb, (uint16_t)(0x10000 - b.mcb + in_.number(0, 0x200)));
+        uint16_t past = in_.number(0, b.mcb < 0x200 ? b.mcb : 0x200);
+        dos_.setMcbParagraphs(b.mcb, (uint16_t)(0xFFFF - b.mcb + past));
         break;
+    }
     case 2: {
         // The program's parent names the program, where it names another
         // PSP than its own; else the primary's handlers lead into the
@@ -291,7 +296,7 @@ void Builder::build()
             note("; ");
         }
         note(where == High ? "primary in upper memory" : "primary low");
-        chain_.push_back(startShell(kKernelPsp, true));
+        chain_.push_back(startShell(kKernelPsp, true, where == High));
         if (!hooked && in_.number(0, 2) == 0) {
             // MS-DOS and DR-DOS: the primary's handlers lie in its own block.
             dos_.pspHandlers(chain_[0].psp, pointInto(shellBlock_), pointInto(shellBlock_));

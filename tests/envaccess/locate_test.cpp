@@ -280,6 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
                        twoShells(dos);
                        dos.setMcbSignature(0x0130, 'X');
                    },
+                   0, 0x0121},
+        LocateCase{"a free last block whose size wraps past FFFFh: cannot tell",
+                   [](SimDos& dos) {
+                       twoShells(dos);
+                       dos.mcb(0x0160, 'M', kFreeOwner, 0xFEA0);
+                   },
                    0, 0x0121}), CaseName());
 
 // A program that starts a shell (a file manager's DOS shell) installs its
@@ -330,6 +336,12 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"programs that name each other as parent: cannot tell",
                    [](SimDos& dos) {
                        shellOut(dos, 0x0161, {0x0151, 0x0040}, {0x0151, 0x0060});
+                       dos.setPspParent(0x0161, 0x0151);
+                   },
+                   0, 0x0121},
+        LocateCase{"one handler leads to a chain that loops: cannot tell",
+                   [](SimDos& dos) {
+                       shellOut(dos, 0x0161, {0x0151, 0x0040}, {0x0131, 0x0050});
                        dos.setPspParent(0x0161, 0x0151);
                    },
                    0, 0x0121},
@@ -386,6 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
                        dos.setMcbParagraphs(0x0120, 0x02E0);
                    },
                    0, 0x0811},
+        LocateCase{"a secondary low, the primary where the walk cannot reach",
+                   [](SimDos& dos) {
+                       // The program runs in a shell at 0121h, started from
+                       // the primary in upper memory; conventional memory
+                       // ends at 0401h.
+                       upperMemory(dos, 'Z', 0x0400);
+                       chain(dos, {{'M', 0x0008, 0xF}, {'M', 0x0111, 0xF}, {'M', 0x0121, 0xF},
+                                   {'M', 0x0121, 0xF}, {'Z', kFreeOwner, 0x02C0}});
+                       dos.psp(0x0121, 0x0121, 0x0131);
+                       dos.pspHandlers(0x0121, {0x0801, 0x0050}, {0x0801, 0x0068});
+                       runs(dos, 0x0111, 0x0121);
+                   },
+                   0, 0x0131},
         LocateCase{"the link off, marked on the named MCB itself",
                    [](SimDos& dos) {
                        upperMemory(dos, 'M', 0x0400);
@@ -456,6 +481,12 @@ INSTANTIATE_TEST_SUITE_P(
                    0x0093, 0x0121},
         LocateCase{"blocks in front that do not lead to the first MCB",
                    [](SimDos& dos) { inFrontOfTheArena(dos, 0x0080, 0x44); }, 0, 0x0121},
+        LocateCase{"a secondary that names itself, the blocks in front lead nowhere",
+                   [](SimDos& dos) {
+                       inFrontOfTheArena(dos, 0x0111, 0x44);
+                       dos.pspHandlers(0x0111, {0x0080, 0x0000}, {0x0080, 0x0110});
+                   },
+                   0, 0x0121},
         LocateCase{"the primary in front records no environment",
                    [](SimDos& dos) {
                        inFrontOfTheArena(dos, 0x0080);
