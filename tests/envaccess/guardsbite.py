@@ -26,8 +26,8 @@ GUARDS: Dict[str, Tuple[str, str, str]] = {
         ""),
     "signature": (
         "the walk reads only blocks behind a signed MCB",
-        "        if (!mcbSigned(m))\n            return kCannotTell;\n        // A size",
-        "        // A size"),
+        "        if (!mcbSigned(m))\n            return kCannotTell;\n",
+        ""),
     "wrapped-block-in-the-scan": (
         "a block whose size wraps is no end of the arena",
         "return primary ? kCannotTell : ownerOf(m);",
