@@ -95,6 +95,10 @@ class Text:
         no part filled in)."""
         return _dos(self.english_text.encode("ascii"))
 
+    def english_screen_lines(self) -> List[bytes]:
+        """The English text's lines as rows of the screen."""
+        return self.english_dos().split(b"\r\n")[:-1]
+
     @property
     def parameters(self) -> List[str]:
         return PLACEHOLDER.findall(self.text)
