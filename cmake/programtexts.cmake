@@ -194,10 +194,11 @@ function(write_catalogue program json out)
   set(english_decls "")
   set(englishText "")
   string(REPLACE "\n" "\r\n" en "# ${name}.EN: the English texts of ${file}, made from harness/${program}.json.
-# LANG=EN chooses it; NLSPATH names its folder, else it lies beside the
-# program. For another language copy it to ${name}.LL (DE, FR, ...) and
-# translate the text after each \"set.number:\" (\\t is a tab, \\n a line
-# break, \\\\ a backslash); a number left out keeps the built-in text.
+# With LANG=EN the program reads it from the folder that NLSPATH names, or
+# from its own folder. For another language copy it to ${name}.LL (DE, FR,
+# ...) and translate the text after each \"set.number:\"; \\t is a tab, \\n
+# a line break, \\\\ a backslash. A line left out keeps the program's own
+# text, the Japanese one.
 ")
   foreach(set RANGE 1 ${maxSet})
     string(APPEND table "${slot}, ")
