@@ -31,13 +31,18 @@ KALVEX_HELP_EN = KALVEX["help"].english_dos()
 KALVEX_BANNER_EN = KALVEX["banner"].english_screen_lines()
 NO_PATH_EN = QORIN["no-path"].english_screen_lines()
 TRAILING_EN = KALVEX["trailing-command-missing"].english_screen_lines()
+# A line that gives qorin's help and Kalvex's another first line.
+MARK = b"%d.1:MARKED\r\n" % QORIN["help"].set
+assert KALVEX["help"].set == QORIN["help"].set
 
 
 class CatalogueCase(ArenaCase):
     """A session whose drive holds the build's catalogues in each folder of
-    PLACES ("" is the root, where the programs lie)."""
+    PLACES ("" is the root, where the programs lie); those of the folder
+    MARKED with one more line, which gives both helps another first line."""
 
     PLACES = ("NLS",)
+    MARKED = None
 
     @classmethod
     def setUpClass(cls):
@@ -46,7 +51,12 @@ class CatalogueCase(ArenaCase):
             for place in cls.PLACES:
                 os.makedirs(os.path.join(files, place), exist_ok=True)
                 for name in CATALOGUES:
-                    shutil.copy(os.path.join(OPTIONS.programs, name), os.path.join(files, place))
+                    with open(os.path.join(OPTIONS.programs, name), "rb") as f:
+                        catalogue = f.read()
+                    if place == cls.MARKED:
+                        catalogue += MARK
+                    with open(os.path.join(files, place, name), "wb") as f:
+                        f.write(catalogue)
             cls.outcomes = run_session(cls.steps(cls.machine), cls.setup(cls.machine), cls.machine,
                                        OPTIONS.programs, OPTIONS.helpers, cls.WALK_ARENA,
                                        cls.PRIMARY_BYTES, files=files)
@@ -117,13 +127,16 @@ class EnglishBesideTheProgram(CatalogueCase):
 
 
 class BuiltInTexts(CatalogueCase):
-    """Catalogues in both places, but LANG asks for none, or NLSPATH for a
-    folder DOS refuses: each run writes the bytes it writes without them."""
+    """Catalogues in both places, but NLSPATH names a folder DOS refuses, or
+    LANG asks for a language without a catalogue, or for none: each run
+    writes the bytes it writes without them."""
 
     PLACES = ("", "NLS")
-    SETUP = [r"PATH=C:\DOS", "LANG=EN", r"NLSPATH=C:\N*"]
+    MARKED = "NLS"
+    SETUP = [r"PATH=C:\DOS", "LANG=EN", r"NLSPATH=\N*"]
     STEPS = [
-        # DOS takes no wildcard in a folder's name: the program's folder.
+        # DOS takes no wildcard in a folder's name: not the marked
+        # catalogues of NLS, those of the program's folder.
         Step("QORIN.COM -?"),
         Step("KALVEX.COM -e LANG=DE"),
         Step("QORIN.COM -?"),
