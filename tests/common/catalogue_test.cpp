@@ -37,11 +37,15 @@ struct LinesCase {
 };
 PRINT_CASE_AS_WHY(LinesCase)
 
-class CatalogueLines : public testing::TestWithParam<LinesCase> {
+// A machine whose catalogue is given back after each test, while the
+// machine still stands.
+class WithCatalogue {
 protected:
-    ~CatalogueLines() override { releaseCatalogue(); }
+    ~WithCatalogue() { releaseCatalogue(); }
     SimDos dos;
 };
+
+class CatalogueLines : public WithCatalogue, public testing::TestWithParam<LinesCase> {};
 
 TEST_P(CatalogueLines, FillTheSlotsTheyName)
 {
@@ -118,11 +122,7 @@ FindCase find(const char* why, std::vector<std::string> own, std::vector<std::st
                     taken};
 }
 
-class FindingTheCatalogue : public testing::TestWithParam<FindCase> {
-protected:
-    ~FindingTheCatalogue() override { releaseCatalogue(); }
-    SimDos dos;
-};
+class FindingTheCatalogue : public WithCatalogue, public testing::TestWithParam<FindCase> {};
 
 TEST_P(FindingTheCatalogue, AsksForTheFilesInOrder)
 {

@@ -5,19 +5,16 @@
 // receives do not.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/catalogue.h"
-#include "editor/kalvex.h"
-#include "pathedit/qorin.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
 #include "tests/casename.h"
 #include "tests/textmode.h"
+#include "tests/texts/programs.h"
 #include "texts/kalvex.h"
 #include "texts/qorin.h"
 
@@ -25,21 +22,6 @@ namespace {
 
 namespace k = texts::kalvex;
 namespace q = texts::qorin;
-
-using Defs = std::vector<std::string>;
-enum Program { kKalvex, kQorin };
-
-const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
-const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
-
-// The catalogue the build wrote of the data file.
-std::string builtCatalogue(const char* name)
-{
-    std::ifstream in(std::string(CATALOGUE_DIR "/") + name + ".EN", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Where the program finds its catalogue, if anywhere.
 enum Setting {
@@ -59,12 +41,12 @@ struct Machine {
 void runProgram(Machine& r, Program program, std::vector<std::string> args, Setting setting,
                 const Defs& parent, bool spoilBlock)
 {
-    const char* name = program == kKalvex ? "KALVEX" : "QORIN";
+    std::string name = nameOf(program);
     ArenaSpec spec;
     spec.root = kRoot;
     spec.secondary = true;
     spec.parent = parent;
-    spec.programPath = std::string("C:\\UTIL\\") + name + ".COM";
+    spec.programPath = "C:\\UTIL\\" + name + ".COM";
     spec.own = {"COMSPEC=C:\\COMMAND.COM"};
     if (setting != kNoLang)
         spec.own.push_back(setting == kOtherLanguage ? "LANG=DE" : "LANG=EN");
@@ -72,16 +54,10 @@ void runProgram(Machine& r, Program program, std::vector<std::string> args, Sett
         spec.own.push_back("NLSPATH=C:\\FDOS\\NLS");
     r.arena = buildArena(r.dos, spec);
     r.dos.addFile(std::string(setting == kBeside ? "C:\\UTIL\\" : "C:\\FDOS\\NLS\\") + name + ".EN",
-                  builtCatalogue(name));
+                  builtCatalogue(program));
     if (spoilBlock)
         r.dos.setMcbSignature((Segment)(r.arena.parentEnv - 1), 0);
-
-    std::vector<char*> pointers;
-    for (std::string& a : args)
-        pointers.push_back(&a[0]);
-    pointers.push_back(nullptr);
-    uint16_t count = (uint16_t)args.size();
-    r.exitCode = program == kKalvex ? kalvexMain(pointers.data(), count) : qorinMain(pointers.data(), count);
+    r.exitCode = run(program, args);
 }
 
 // A text of the data file as the run writes it: English when the run found

@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/catalogue.h"
 
-#include "editor/kalvex.h"
-#include "pathedit/qorin.h"
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
 #include "tests/casename.h"
 #include "tests/textmode.h"
+#include "tests/texts/programs.h"
 #include "texts/kalvex.h"
 #include "texts/qorin.h"
 
@@ -27,23 +24,6 @@ namespace {
 
 namespace k = texts::kalvex;
 namespace q = texts::qorin;
-
-using Defs = std::vector<std::string>;
-enum Program { kKalvex, kQorin };
-
-const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
-const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
-
-int run(Program program, std::vector<std::string> args)
-{
-    std::vector<char*> pointers;
-    for (std::string& a : args)
-        pointers.push_back(&a[0]);
-    pointers.push_back(nullptr);
-    uint16_t count = (uint16_t)args.size();
-    return program == kKalvex ? kalvexMain(pointers.data(), count)
-                              : qorinMain(pointers.data(), count);
-}
 
 // n short definitions: they fit into the secondary shell's small block.
 Defs manyDefinitions(int n)
@@ -151,15 +131,6 @@ std::vector<TextCase> cases()
     return all;
 }
 
-// The catalogue the build wrote of the data file.
-std::string builtCatalogue(const char* name)
-{
-    std::ifstream in(std::string(CATALOGUE_DIR "/") + name + ".EN", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class ProgramText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ProgramText, IsWhatTheProgramWrites)
@@ -171,9 +142,8 @@ TEST_P(ProgramText, IsWhatTheProgramWrites)
     spec.secondary = true;
     spec.parent = c.parent;
     if (c.english) {
-        const char* name = c.program == kKalvex ? "KALVEX" : "QORIN";
         spec.own = {"LANG=EN", "NLSPATH=C:\\NLS"};
-        dos.addFile(std::string("C:\\NLS\\") + name + ".EN", builtCatalogue(name));
+        dos.addFile("C:\\NLS\\" + nameOf(c.program) + ".EN", builtCatalogue(c.program));
     }
     buildArena(dos, spec);
     c.setUp(dos);
