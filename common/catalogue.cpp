@@ -41,8 +41,8 @@ const char* behind(const char* s, const char* prefix)
     return s;
 }
 
-// The decimal number at p, which moves past its digits; 1000 for any
-// number of four digits or more.
+// The decimal number at p, which moves past its digits; a number of 1000
+// and more comes back as one of at least 1000, which no set holds.
 uint16_t decimal(char*& p)
 {
     uint16_t n = 0;

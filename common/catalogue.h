@@ -26,7 +26,8 @@
 
 #include <stdint.h>
 
-// Slots of the larger program, slot 0 included.
+// Slots of the larger program, slot 0 and one more, the last, where the
+// lines passed over land.
 const uint8_t kCatalogueSlots = 40;
 // The largest catalogue a program reads, in bytes; it keeps the file's
 // bytes in its heap for the rest of the run.
