@@ -4,7 +4,9 @@
 - the size of each .COM file, and of its code, data and bss (from the .elf
   the image was copied out of);
 - the cost of a run in DOSBox: one session times 200 runs of each program
-  and of EMPTY.COM, which only exits, with DOS's clock (CLOCK.COM);
+  and of EMPTY.COM, which only exits, with DOS's clock (CLOCK.COM); each
+  program's runs once with LANG unset and once with LANG=EN and the English
+  catalogues beside the programs, which each run then reads;
 - how the cost of the operations on an environment block grows with the
   block: instruction counts (callgrind) of opcost on blocks of 1, 4 and
   32 KiB, as ratios to the 1 KiB count.
@@ -25,6 +27,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "harness"))
 from dossession import Dosbox, SessionError, Step, run_session  # noqa: E402
+from texts import QORIN  # noqa: E402
 
 
 def size_goals(build: str) -> dict:
@@ -81,20 +84,30 @@ def report_sizes(build: str) -> None:
     print()
 
 
-# The series of the DOSBox session: a name, the batch lines of one run, and
-# the number of program starts in a run.
+# The series of the DOSBox session: a name, the batch lines of one run, the
+# number of program starts in a run, and the value of LANG for the series
+# ("" unset).
+QORIN_RUN = [r"QORIN -a C:\X > NUL", r"QORIN -d C:\X > NUL"]
 SERIES = (
-    ("EMPTY.COM", ["EMPTY"], 1),
-    (r"QORIN.COM -a C:\X, then -d C:\X", [r"QORIN -a C:\X > NUL", r"QORIN -d C:\X > NUL"], 2),
-    ("KALVEX.COM -e A=1", ["KALVEX -e A=1 > NUL"], 1),
+    ("EMPTY.COM", ["EMPTY"], 1, ""),
+    (r"QORIN.COM -a C:\X, then -d C:\X", QORIN_RUN, 2, ""),
+    ("KALVEX.COM -e A=1", ["KALVEX -e A=1 > NUL"], 1, ""),
+    ("  the same, LANG=EN and QORIN.EN", QORIN_RUN, 2, "EN"),
+    ("  the same, LANG=EN and KALVEX.EN", ["KALVEX -e A=1 > NUL"], 1, "EN"),
 )
+# The catalogues the series with LANG read, beside the programs.
+CATALOGUES = ("KALVEX.EN", "QORIN.EN")
 
 # One run of each command line, outside the timing, shows that the runs do
-# what they are timed for.
+# what they are timed for; and with LANG=EN qorin's help shows that the
+# catalogue is read.
 CHECKS = (
     (r"QORIN -a C:\X > QA.TXT", "QA.TXT"),
     (r"QORIN -d C:\X > QD.TXT", "QD.TXT"),
     ("KALVEX -e A=1 > KA.TXT", "KA.TXT"),
+    ("set LANG=EN", None),
+    ("QORIN -? > QH.TXT", "QH.TXT"),
+    ("set LANG=", None),
 )
 
 
@@ -102,11 +115,13 @@ def timing_batch() -> bytes:
     lines = ["@echo off", f"config -set cpu cycles={CYCLES} > NUL",
              "config -get cpu cycles > CYCLES.TXT"]
     lines += [command for command, _ in CHECKS]
-    for i, (_, run, _) in enumerate(SERIES):
+    for i, (_, run, _, lang) in enumerate(SERIES):
+        lines.append(f"set LANG={lang}")
         # "tick" waits for the clock's next step: each series starts on one.
         lines.append(f"CLOCK tick {'>' if i == 0 else '>>'} TIMES.TXT")
         lines += run * RUNS
         lines.append("CLOCK >> TIMES.TXT")
+    lines.append("set LANG=")
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
@@ -129,8 +144,12 @@ def run_timing_session(build: str, dosbox: str):
              Step("call TIMING.BAT"),
              Step("type TIMES.TXT"),
              Step("type CYCLES.TXT")]
-    steps += [Step(f"type {name}") for _, name in CHECKS]
-    outcomes = run_session(steps, [], Dosbox(dosbox), dos, os.path.join(dos, "helpers"))
+    steps += [Step(f"type {name}") for _, name in CHECKS if name]
+    with tempfile.TemporaryDirectory(prefix="catalogues-") as files:
+        for name in CATALOGUES:
+            with open(os.path.join(files, name), "wb") as f:
+                f.write(read(os.path.join(dos, name)))
+        outcomes = run_session(steps, [], Dosbox(dosbox), dos, os.path.join(dos, "helpers"), files=files)
     cycles = outcomes[5].stdout.decode("ascii", "replace").strip()
     if cycles != CYCLES:
         raise SessionError(f"DOSBox runs at cycles={cycles!r}, not {CYCLES!r}")
@@ -138,6 +157,8 @@ def run_timing_session(build: str, dosbox: str):
     if not (b"C:\\X" in checks[0] and b"C:\\X" not in checks[1] and b"A=1" in checks[2]):
         raise SessionError("a run outside the timing did not do its edit:\n" +
                            "\n".join(repr(c) for c in checks))
+    if QORIN["help"].english_dos() not in checks[3]:
+        raise SessionError(f"with LANG=EN qorin did not read QORIN.EN: {checks[3][:80]!r}")
     readings = [int(t) for t in outcomes[4].stdout.split()]
     if len(readings) != 2 * len(SERIES):
         raise SessionError(f"the clock was read {len(readings)} times, not {2 * len(SERIES)}")
@@ -149,7 +170,7 @@ def report_run_cost(build: str, dosbox: str) -> None:
     # A series starts on a step of the clock and the reading at its end is
     # the last step before: it took from `measured` up to one step more.
     spans = []
-    for (_, _, starts), begin, end in zip(SERIES, readings[0::2], readings[1::2]):
+    for (_, _, starts, _), begin, end in zip(SERIES, readings[0::2], readings[1::2]):
         measured = (end - begin) % HUNDREDTHS_A_DAY  # across midnight too
         spans.append((measured, measured + CLOCK_STEP, starts * RUNS))
 
@@ -158,7 +179,7 @@ def report_run_cost(build: str, dosbox: str) -> None:
     print(f"  {'series':<34}{'starts':>8}{'time (1/100 s)':>17}{'per start (ms)':>17}"
           f"{'over EMPTY.COM':>17}")
     empty_low, empty_high, empty_starts = spans[0]
-    for i, ((name, _, starts), (low, high, count)) in enumerate(zip(SERIES, spans)):
+    for i, ((name, _, starts, _), (low, high, count)) in enumerate(zip(SERIES, spans)):
         per_low, per_high = 10 * low / count, 10 * high / count
         ratio_low = per_low / (10 * empty_high / empty_starts)
         if i == 0:

@@ -1,6 +1,7 @@
 #include "common/textio.h"
 
 #include "common/bytestrings.h"
+#include "common/catalogue.h"
 #include "platform/dosplatform.h"
 
 namespace {
@@ -8,36 +9,41 @@ namespace {
 const char kEndOfFile = 0x1A;
 
 // Writes s to handle, turning every line feed that does not follow a CR
-// into CR LF. writeHandle writes nothing for an empty run.
-void writeText(int handle, const char* s)
+// into CR LF. writeHandle writes nothing for an empty run. From slot on,
+// each line of s is the catalogue's text of its slot where it has one.
+void writeText(int handle, const char* s, uint8_t slot)
 {
     const char* run = s;
     for (const char* p = s;; ++p) {
-        if (!*p) {
+        if (*p && (*p != '\n' || (p != s && p[-1] == '\r')))
+            continue;
+        const char* own = catalogueText(slot);
+        if (own)
+            writeText(handle, own, 0);
+        else
             writeHandle(handle, run, (uint16_t)(p - run));
+        if (!*p)
             return;
-        }
-        if (*p == '\n' && (p == s || p[-1] != '\r')) {
-            writeHandle(handle, run, (uint16_t)(p - run));
-            writeHandle(handle, "\r\n", 2);
-            run = p + 1;
-        }
+        writeHandle(handle, "\r\n", 2);
+        run = p + 1;
+        if (slot)
+            ++slot;
     }
 }
 
 }  // namespace
 
-void writeString(const char* s) { writeText(kStdOut, s); }
+void writeString(const char* s, uint8_t slot) { writeText(kStdOut, s, slot); }
 
-void writeLine(const char* s)
+void writeLine(const char* s, uint8_t slot)
 {
     if (!s)
         return;
-    writeText(kStdOut, s);
-    writeText(kStdOut, "\n");
+    writeText(kStdOut, s, slot);
+    writeText(kStdOut, "\n", 0);
 }
 
-void writeError(const char* s) { writeText(kStdErr, s); }
+void writeError(const char* s, uint8_t slot) { writeText(kStdErr, s, slot); }
 
 int LineReader::nextByte()
 {

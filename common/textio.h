@@ -7,13 +7,17 @@
 
 #include <stdint.h>
 
+// A slot other than 0 is that of the text's first line in the catalogue
+// (common/catalogue.h), the next line's the next: a line the catalogue
+// holds goes out as the catalogue has it, line ends as above.
+//
 // Standard output: the text, nothing added.
-void writeString(const char* s);
+void writeString(const char* s, uint8_t slot = 0);
 // Standard output: the text and a line feed; a null pointer writes nothing,
 // not even the line feed.
-void writeLine(const char* s);
+void writeLine(const char* s, uint8_t slot = 0);
 // Error stream: the text, nothing added.
-void writeError(const char* s);
+void writeError(const char* s, uint8_t slot = 0);
 
 enum LineStatus {
     kLineRead,     // a line is in the buffer, without its line feed

@@ -6,20 +6,42 @@
 
 namespace {
 
-const uint8_t kGetListOfLists = 0x52;
+// The functions by AH and AL together.
+const uint16_t kGetListOfLists = 0x5200;
+const uint16_t kGetDeviceInfo = 0x4400;
+const uint16_t kReadKeyNoEcho = 0x0700;
+const uint16_t kOpenReadOnly = 0x3D00;
+const uint16_t kCloseHandle = 0x3E00;
+const uint16_t kReadHandle = 0x3F00;
+const uint16_t kWriteHandle = 0x4000;
+
+// Words of the list of lists, from the address INT 21h 52h hands back.
 const uint16_t kFirstMcbField = (uint16_t)-2;
 const uint16_t kUpperLinkMcbField = 0x66;
-const uint8_t kIoctl = 0x44;
-const uint8_t kGetDeviceInfo = 0x00;
-const uint8_t kReadKeyNoEcho = 0x07;
-const uint8_t kReadHandle = 0x3F;
-const uint8_t kWriteHandle = 0x40;
 
 // Device information word of INT 21h 4400h.
 const uint16_t kIsDevice = 0x0080;
 const uint16_t kConsoleInOrOut = 0x0003;
 
 uint16_t offsetOf(const void* p) { return (uint16_t)(uintptr_t)p; }
+
+// The registers of the latest call below.
+DosRegs regs;
+
+// INT 21h with AX, BX, CX and DX as given and the carry flag preset, as
+// dosRegs presets it; what DOS hands back, until the next call. SI and DI
+// stay as the last call left them: none of these functions reads them. One
+// routine for every call of the platform keeps each of them a few bytes.
+__attribute__((noinline)) const DosRegs& callDos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    regs.ax = ax;
+    regs.flags = kCarryFlag;
+    regs.bx = bx;
+    regs.cx = cx;
+    regs.dx = dx;
+    int21(&regs);
+    return regs;
+}
 
 }  // namespace
 
@@ -45,8 +67,7 @@ void copyToSegment(Segment segment, const void* buffer, uint16_t n) { copyToFar(
 
 Segment firstArenaSegment(Segment* upperLinkMcb)
 {
-    DosRegs r = dosRegs(kGetListOfLists);
-    int21(&r);
+    const DosRegs& r = callDos(kGetListOfLists, 0, 0, 0);
     *upperLinkMcb = peekWord(r.es, (uint16_t)(r.bx + kUpperLinkMcbField));
     return peekWord(r.es, (uint16_t)(r.bx + kFirstMcbField));
 }
@@ -61,30 +82,27 @@ Segment currentPsp()
 
 bool isConsole(int handle)
 {
-    DosRegs r = dosRegs(kIoctl, kGetDeviceInfo);
-    r.bx = (uint16_t)handle;
-    int21(&r);
-    if (r.failed())
-        return false;
-    return (r.dx & kIsDevice) && (r.dx & kConsoleInOrOut);
+    const DosRegs& r = callDos(kGetDeviceInfo, (uint16_t)handle, 0, 0);
+    return !r.failed() && (r.dx & kIsDevice) && (r.dx & kConsoleInOrOut);
 }
 
-char readKeyNoEcho()
-{
-    DosRegs r = dosRegs(kReadKeyNoEcho);
-    int21(&r);
-    return (char)r.ax;
-}
+char readKeyNoEcho() { return (char)callDos(kReadKeyNoEcho, 0, 0, 0).ax; }
 
-uint16_t readStdin(void* buffer, uint16_t n)
+uint16_t readHandle(int handle, void* buffer, uint16_t n)
 {
-    DosRegs r = dosRegs(kReadHandle);
-    r.bx = kStdIn;
-    r.cx = n;
-    r.dx = offsetOf(buffer);
-    int21(&r);
+    const DosRegs& r = callDos(kReadHandle, (uint16_t)handle, n, offsetOf(buffer));
     return r.failed() ? 0 : r.ax;
 }
+
+uint16_t readStdin(void* buffer, uint16_t n) { return readHandle(kStdIn, buffer, n); }
+
+int openFile(const char* name)
+{
+    const DosRegs& r = callDos(kOpenReadOnly, 0, 0, offsetOf(name));
+    return r.failed() ? -1 : r.ax;
+}
+
+void closeHandle(int handle) { callDos(kCloseHandle, (uint16_t)handle, 0, 0); }
 
 void writeHandle(int handle, const void* bytes, uint16_t n)
 {
@@ -92,11 +110,7 @@ void writeHandle(int handle, const void* bytes, uint16_t n)
     // does not take at all (a full disk) ends the attempt.
     const char* p = static_cast<const char*>(bytes);
     while (n) {
-        DosRegs r = dosRegs(kWriteHandle);
-        r.bx = (uint16_t)handle;
-        r.cx = n;
-        r.dx = offsetOf(p);
-        int21(&r);
+        const DosRegs& r = callDos(kWriteHandle, (uint16_t)handle, n, offsetOf(p));
         if (r.failed() || r.ax == 0)
             return;
         p += r.ax;

@@ -15,7 +15,7 @@ bool atConsole;
 
 void pauseForKey()
 {
-    writeError(text::kMore);
+    writeError(text::kMore, text::kMoreSlot);
     readKeyNoEcho();  // any key goes on
     writeError(text::kMoreEnd);
 }
@@ -44,7 +44,7 @@ void listEntries(const char* first)
     }
 }
 
-void showBanner() { writeError(text::kBanner); }
+void showBanner() { writeError(text::kBanner, text::kBannerSlot); }
 
 // The text ends with an empty line: line output adds its line feed.
-void showHelp() { writeLine(text::kHelpWithoutLastLineFeed); }
+void showHelp() { writeLine(text::kHelpWithoutLastLineFeed, text::kHelpSlot); }

@@ -1,6 +1,7 @@
 #include "editor/kalvex.h"
 
 #include "common/bytestrings.h"
+#include "common/catalogue.h"
 #include "common/options.h"
 #include "common/textio.h"
 #include "editor/command.h"
@@ -40,7 +41,7 @@ void reportUnknownOption(const char* a)
 CommandResult readCommands(EnvBlock* block)
 {
     if (talkingToConsole())
-        writeLine(text::kHintWithoutLastLineFeed);
+        writeLine(text::kHintWithoutLastLineFeed, text::kHintSlot);
     LineReader reader;
     char line[kLineBufferSize];
     for (;;) {
@@ -51,7 +52,7 @@ CommandResult readCommands(EnvBlock* block)
         if (status == kLineTooLong) {
             // Only a part of it is in the buffer; a cut assignment would
             // store a wrong value.
-            writeError(text::kLineTooLong);
+            writeError(text::kLineTooLong, text::kLineTooLongSlot);
             continue;
         }
         CommandResult result = interpretCommand(block, line);
@@ -64,6 +65,7 @@ CommandResult readCommands(EnvBlock* block)
 
 int kalvexMain(char** args, uint16_t count)
 {
+    loadCatalogue(text::kCatalogueName, text::kCatalogueSets, text::kCatalogueSetCount);
     // A help switch anywhere wins over everything else.
     for (uint16_t i = 0; i < count; ++i) {
         if (isHelpSwitch(args[i])) {
@@ -76,7 +78,7 @@ int kalvexMain(char** args, uint16_t count)
     // Without a usable copy nothing may be edited or written back.
     OpenedEnvBlock block(takeTargetOptions(args, count));
     if (!block) {
-        writeError(text::kNoEnvironment);
+        writeError(text::kNoEnvironment, text::kNoEnvironmentSlot);
         return kExitNoEnvironment;
     }
 
@@ -104,7 +106,7 @@ int kalvexMain(char** args, uint16_t count)
     }
 
     if (commandDue) {
-        writeError(text::kTrailingCommandMissing);
+        writeError(text::kTrailingCommandMissing, text::kTrailingCommandMissingSlot);
         return kExitUsage;
     }
     if (!commandLineMode)

@@ -59,8 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dos.failAllocationsAfter(-1);
 
     CHECK(code == 0 || code == kExitUsage || code == kExitNoEnvironment);
+    // A help needs no block: of memory only the program's own environment
+    // is read, where LANG would name a catalogue.
     if (args.hadHelpSwitch())
-        CHECK(code == kExitUsage && dos.reads.empty());
+        CHECK(code == kExitUsage &&
+              dos.readOnlyInside({{SimDos::linear(arena.programPsp, 0x2C), 2},
+                                  {SimDos::linear(arena.programEnv, 0), arena.programEnvBytes}}));
     else if (allocations < 0)
         CHECK((code == kExitNoEnvironment) == !targetLooksUsable(dos, arena, root));
     if (code == kExitNoEnvironment || args.hadHelpSwitch())

@@ -60,17 +60,38 @@ def markdown() -> str:
         "docs/messages.md`. The pictures of the Japanese texts are runs on",
         "DOSBox-X's Japanese DOS/V screen, which a test takes again and",
         "compares; `bash tools/pictures.sh` makes them anew.",
+        "",
+        "With `LANG` set, a message catalogue (`KALVEX.LL`, `QORIN.LL`, LL the",
+        "language) supplies the texts it holds in place of these: each text of a",
+        "set is a set of the catalogue, each of its lines a number, as the",
+        "column \"number\" shows (`set.number:text` is the catalogue's line). The",
+        "column \"English\" is the text of `KALVEX.EN` and `QORIN.EN`, which the",
+        "build writes from the same data files and the packages carry (see the",
+        "README). A text without a set stays as it is in every language, for",
+        "the reason given.",
     ]
     for program in (KALVEX, QORIN):
         out += ["", f"## {program.name} (`{program.file}`)", "", program.data]
         for t in program:
+            if t.set is None:
+                catalogue = f"none: {t.outside}"
+            else:
+                catalogue = f"set {t.set} of `{program.catalogue}.LL`"
             out += ["", f"### `{t.id}`", "",
                     f"- stream: {STREAMS[t.stream]}",
                     f"- when: {t.when}",
                     f"- exit code: {t.exit}",
-                    "", "| text | meaning |", "|---|---|"]
-            for line, meaning in zip(t.lines, t.meanings):
-                out.append(f"| {_shown(line)} | {meaning} |")
+                    f"- catalogue: {catalogue}", ""]
+            if t.set is None:
+                out += ["| text | meaning |", "|---|---|"]
+                for line, meaning in zip(t.lines, t.meanings):
+                    out.append(f"| {_shown(line)} | {meaning} |")
+            else:
+                out += ["| number | text | meaning | English |", "|---|---|---|---|"]
+                for j, (line, meaning) in enumerate(zip(t.lines, t.meanings)):
+                    number = t.number(j)
+                    english = _shown(t.english_line(j)) if number else ""
+                    out.append(f"| {number or ''} | {_shown(line)} | {meaning} | {english} |")
             out += _pictures(program, t)
     return "\n".join(out) + "\n"
 

@@ -2,7 +2,9 @@
 """The Japanese texts of both programs as a Japanese user sees them: each
 run below on DOSBox-X's DOS/V screen ([dosv] dosv=jp, code page 932), and
 qorin's help and Kalvex's banner and help on the NEC PC-98's screen
-(DOSBox-X's PC-98 mode), photographed as PNG files. docs/pictures/ holds
+(DOSBox-X's PC-98 mode); and both helps in English, as LANG=EN and the
+English catalogues beside the programs make them, on DOSBox-X's IBM PC
+screen (code page 437); photographed as PNG files. docs/pictures/ holds
 the pictures that the README and docs/messages.md show; a test per screen
 takes them again and compares.
 
@@ -10,7 +12,8 @@ takes them again and compares.
     pictures.py compare FOLDER   # take them again, compare with FOLDER's
 
 (both with --programs DIR --helpers DIR, the folders of the DOS build, and
-optionally --screen dosv|pc98, the one screen to take, and --node PATH).
+optionally --screen dosv|pc98|ibmpc, a screen to take, as often as there
+are screens to take, and --node PATH).
 Each picture is taken in a session of its own: the screen is cleared, the
 run made, and a batch line that writes nothing on the screen says when to
 take the picture; a PAUSE waits for the key that follows it. On the PC-98
@@ -36,6 +39,8 @@ from dossession import (ENTER, PROGRAMS, DosboxX, DosboxXPc98, KeyEvents,  # noq
 from texts import KALVEX, QORIN, Program  # noqa: E402
 
 FOLDER = os.path.join(os.path.dirname(HERE), "docs", "pictures")
+# The English catalogues the build writes beside the programs.
+CATALOGUES = ("KALVEX.EN", "QORIN.EN")
 # Time for the screen to show the last line before it is taken.
 SETTLE_MS = 300
 # On the DOS/V screen every character goes out through INT 29h, which
@@ -57,17 +62,23 @@ class Picture:
     texts: Sequence[Tuple[Program, str]]  # what it shows, in order
     prepare: Sequence[str] = ()  # batch lines before the screen is cleared
     situation: str = ""  # what prepare made, in words
+    english: bool = False  # the texts as the English catalogues have them
+
+    def lines(self) -> List[bytes]:
+        """The screen lines of the texts, in order."""
+        return [line for program, id in self.texts
+                for line in (program[id].english_screen_lines() if self.english
+                             else program[id].screen_lines())]
 
     @property
     def rows(self) -> int:
         """The screen rows the run writes; the cursor stands in the next."""
-        return sum(len(program[id].screen_lines()) for program, id in self.texts)
+        return len(self.lines())
 
     def shown(self) -> List[bytes]:
         """The rows of the screen that show the texts: tabs out to every
         eighth column, without trailing blanks or blank rows at the end."""
-        rows = [line.expandtabs(8).rstrip(b" ")
-                for program, id in self.texts for line in program[id].screen_lines()]
+        rows = [line.expandtabs(8).rstrip(b" ") for line in self.lines()]
         while rows and not rows[-1]:
             rows.pop()
         return rows
@@ -85,6 +96,9 @@ PICTURES = [
 ]
 # The same helps on the PC-98.
 PC98_PICTURES = [Picture("pc98-" + p.name, p.command, p.texts) for p in PICTURES[:2]]
+# And in English on the IBM PC, LANG=EN, the catalogues beside the programs.
+ENGLISH_PICTURES = [Picture("en-" + p.name, p.command, p.texts, ["set LANG=EN"], "LANG=EN", True)
+                    for p in PICTURES[:2]]
 
 
 @dataclass
@@ -106,6 +120,9 @@ SCREENS = [
            8, 19, PICTURES, False),
     Screen("pc98", lambda node, package, events: DosboxXPc98(node, package, events=events),
            8, 16, PC98_PICTURES, True),
+    # VGA's text mode: cells of 9 by 16 pixels.
+    Screen("ibmpc", lambda node, package, events: DosboxX(node, package, events=events),
+           9, 16, ENGLISH_PICTURES, False),
 ]
 SHOWN = "SHOWN.TXT"  # the text screen read back
 
@@ -130,7 +147,7 @@ def _take_one(screen: Screen, picture: Picture, path: str, programs: str, helper
         with tempfile.TemporaryDirectory(prefix="picture-") as work:
             drive = os.path.join(work, "c")
             os.mkdir(drive)
-            for name in PROGRAMS:
+            for name in PROGRAMS + CATALOGUES:
                 shutil.copy(os.path.join(programs, name), drive)
             for name in helper_programs(helpers):
                 shutil.copy(os.path.join(helpers, name), drive)
@@ -220,11 +237,11 @@ def main(argv: List[str]) -> int:
     parser.add_argument("folder")
     parser.add_argument("--programs", required=True)
     parser.add_argument("--helpers", required=True)
-    parser.add_argument("--screen", choices=[s.name for s in SCREENS],
-                        help="take the pictures of this screen alone")
+    parser.add_argument("--screen", choices=[s.name for s in SCREENS], action="append",
+                        help="take the pictures of this screen (again for another); all without")
     parser.add_argument("--node", default="node")
     args = parser.parse_args(argv)
-    screens = [s for s in SCREENS if args.screen in (None, s.name)]
+    screens = [s for s in SCREENS if not args.screen or s.name in args.screen]
     try:
         DosboxX(args.node).check()
     except SessionError as e:

@@ -3,6 +3,7 @@
 # the PATH):
 #   KALVEX.ZIP   APPINFO/KALVEX.LSM, BIN/KALVEX.COM,
 #                DOC/KALVEX/KALVEX.TXT, DOC/KALVEX/LICENSE.TXT,
+#                NLS/KALVEX.EN (the English catalogue the build writes),
 #                SOURCE/KALVEX/SOURCES.ZIP (the source tree of HEAD, less what
 #                .gitattributes keeps out of archives: the tests' boot images)
 #   QORIN.ZIP    the same for QORIN
@@ -12,7 +13,7 @@
 # date is the packaged commit's: a package made twice from one commit is the
 # same, byte for byte (ZIPSTAMP makes CMake's zips so).
 #
-#   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM files>
+#   cmake -DSOURCE_DIR=... -DPROGRAMS=<folder of the .COM and .EN files>
 #         -DZIPSTAMP=<the zipstamp program> -DOUT=... -P release.cmake
 #
 # Needs only CMake (its tar writes the zips) and zipstamp; git for the
@@ -103,11 +104,13 @@ foreach(package KALVEX QORIN)
     message(FATAL_ERROR "${PROGRAMS}/${package}.COM is missing: build it first")
   endif()
   set(files APPINFO/${package}.LSM BIN/${package}.COM
-            DOC/${package}/${package}.TXT DOC/${package}/LICENSE.TXT)
-  file(MAKE_DIRECTORY ${dir}/APPINFO ${dir}/BIN ${dir}/DOC/${package})
+            DOC/${package}/${package}.TXT DOC/${package}/LICENSE.TXT NLS/${package}.EN)
+  file(MAKE_DIRECTORY ${dir}/APPINFO ${dir}/BIN ${dir}/DOC/${package} ${dir}/NLS)
   file(COPY ${PROGRAMS}/${package}.COM DESTINATION ${dir}/BIN)
   write_dos_text(${SOURCE_DIR}/packaging/${package}.TXT ${dir}/DOC/${package}/${package}.TXT)
   write_dos_text(${SOURCE_DIR}/LICENSE ${dir}/DOC/${package}/LICENSE.TXT)
+  # FreeDOS keeps a package's catalogues in NLS, where its NLSPATH points.
+  write_dos_text(${PROGRAMS}/${package}.EN ${dir}/NLS/${package}.EN)
   set(VERSION ${VERSION_${package}})
   file(READ ${SOURCE_DIR}/packaging/${package}.LSM lsm)
   string(CONFIGURE "${lsm}" lsm @ONLY)

@@ -16,9 +16,9 @@ const uint16_t kWorkBufferSize = kLineBufferSize + 2;
 // Offsets into the value are 16-bit signed.
 const uint16_t kMaxEditableLength = 0x7FFF;
 
-EditResult abortWith(const char* message)
+EditResult abortWith(const char* message, uint8_t slot)
 {
-    writeError(message);
+    writeError(message, slot);
     return EditResult::Abort;
 }
 
@@ -72,20 +72,20 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
 {
     const char* stored = block->find(kPathName);
     if (!stored)
-        return abortWith(text::kNoPath);
+        return abortWith(text::kNoPath, text::kNoPathSlot);
     uint16_t storedLength = strLength(stored);
     bool adds = mode == JobMode::Insert || mode == JobMode::Append;
     // Checked before the duplicate test: a present pathname is refused too.
     if (adds && (uint32_t)storedLength + strLength(pathname) > kLineBufferSize)
-        return abortWith(text::kTooLong);
+        return abortWith(text::kTooLong, text::kTooLongSlot);
     if (storedLength > kMaxEditableLength)
-        return abortWith(text::kTooLong);
+        return abortWith(text::kTooLong, text::kTooLongSlot);
 
     uint16_t bufferSize = storedLength + 1u > kWorkBufferSize ? (uint16_t)(storedLength + 1)
                                                                : kWorkBufferSize;
     char* work = static_cast<char*>(allocBytes(bufferSize));
     if (!work)
-        return abortWith(text::kNoMemory);
+        return abortWith(text::kNoMemory, text::kNoMemorySlot);
     copyBytes(work, stored, (uint16_t)(storedLength + 1));
 
     // find matched the name and its "=": the value begins right behind.
@@ -95,5 +95,5 @@ EditResult editPath(EnvBlock* block, JobMode mode, const char* pathname, bool fo
     // A set that does not fit leaves the old definition as it was.
     bool fitted = block->set(work) != 0;
     freeBytes(work);
-    return fitted ? EditResult::Continue : abortWith(text::kNoRoom);
+    return fitted ? EditResult::Continue : abortWith(text::kNoRoom, text::kNoRoomSlot);
 }

@@ -1,6 +1,7 @@
 #include "pathedit/qorin.h"
 
 #include "common/bytestrings.h"
+#include "common/catalogue.h"
 #include "common/exitcodes.h"
 #include "common/options.h"
 #include "common/textio.h"
@@ -18,14 +19,14 @@ bool isSwitch(const char* arg) { return isSwitchChar(arg[0]); }
 // Ends a run whose block cannot be used: nothing has been written.
 int refuseBlock()
 {
-    writeError(text::kNoEnvironment);
+    writeError(text::kNoEnvironment, text::kNoEnvironmentSlot);
     return kExitNoEnvironment;
 }
 
 // A call without arguments: the hint and the parent's PATH, nothing saved.
 int showParentPath()
 {
-    writeLine(text::kHintWithoutLastLineFeed);
+    writeLine(text::kHintWithoutLastLineFeed, text::kHintSlot);
     OpenedEnvBlock block(false);
     if (!block)
         return refuseBlock();
@@ -37,6 +38,7 @@ int showParentPath()
 
 int qorinMain(char** args, uint16_t count)
 {
+    loadCatalogue(text::kCatalogueName, text::kCatalogueSets, text::kCatalogueSetCount);
     writeLine(text::kVersionWithoutLastLineFeed);
     if (count == 0)
         return showParentPath();
@@ -48,7 +50,7 @@ int qorinMain(char** args, uint16_t count)
         if (!isSwitch(arg))
             continue;
         if (isHelpSwitch(arg)) {
-            writeLine(text::kHelpWithoutLastLineFeed);
+            writeLine(text::kHelpWithoutLastLineFeed, text::kHelpSlot);
             return kExitUsage;
         }
         // Case counts here, unlike for the job modes.

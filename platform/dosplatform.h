@@ -40,6 +40,15 @@ char readKeyNoEcho();
 uint16_t readStdin(void* buffer, uint16_t n);
 void writeHandle(int handle, const void* bytes, uint16_t n);
 
+// Files, read only. INT 21h 3D00h: the handle of the file `name` (a DOS
+// path, at most 127 bytes), opened read-only; -1 when DOS refuses (no such
+// file or folder, a folder, no handle left). INT 21h 3Fh: up to n bytes into
+// buffer; the count read, 0 at the end or when DOS refuses. INT 21h 3Eh
+// gives the handle back.
+int openFile(const char* name);
+uint16_t readHandle(int handle, void* buffer, uint16_t n);
+void closeHandle(int handle);
+
 // Heap of the program: null when there is no memory left.
 void* allocBytes(size_t n);
 void freeBytes(void* p);

@@ -39,12 +39,24 @@ Arena buildArena(SimDos& dos, const ArenaSpec& spec)
     }
 
     // The program's own copy of the environment, owned by its PSP as DOS
-    // records it, then the program itself.
-    Segment programMcb = (Segment)(next + 0x11);
+    // records it, with the program's path behind the list after a count of
+    // 1; then the program itself.
+    std::string list;
+    for (const std::string& d : spec.own)
+        list += d + '\0';
+    list += '\0';
+    if (!spec.programPath.empty())
+        list += std::string("\x01\x00", 2) + spec.programPath + '\0';
+    // Without a path the count word behind the list is 0, inside the block.
+    uint16_t ownParagraphs = paragraphs((uint16_t)(list.size() + 2));
+    if (ownParagraphs < 0x10)
+        ownParagraphs = 0x10;
+    a.programEnvBytes = (uint16_t)(ownParagraphs * 16);
+    Segment programMcb = (Segment)(next + 1 + ownParagraphs);
     a.programPsp = (Segment)(programMcb + 1);
-    dos.mcb(next, M, a.programPsp, 0x0010);
+    dos.mcb(next, M, a.programPsp, ownParagraphs);
     a.programEnv = (Segment)(next + 1);
-    dos.envBlock(a.programEnv, 0x100, {"COMSPEC=C:\\COMMAND.COM"});
+    dos.pokeBytes(a.programEnv, 0, list + std::string(a.programEnvBytes - list.size(), '\0'));
     dos.mcb(programMcb, M, a.programPsp, 0x1000);
     dos.psp(a.programPsp, a.parentPsp, a.programEnv);
     a.lastMcb = (Segment)(a.programPsp + 0x1000);

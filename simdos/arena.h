@@ -6,7 +6,8 @@
 //   0200h  M  primary shell, PSP 0201h names itself as parent
 //   0300h  M  primary shell's environment at 0301h
 //   ...    M  secondary shell PSP and its environment, when asked for
-//   ...    M  the program's own environment, then the program (current PSP)
+//   ...    M  the program's own environment (and its path), then the program
+//              (current PSP)
 //   ...    Z  free memory up to A000h
 #ifndef SIMDOS_ARENA_H
 #define SIMDOS_ARENA_H
@@ -26,6 +27,7 @@ struct Arena {
     uint16_t parentBytes;
     Segment programPsp;
     Segment programEnv;
+    uint16_t programEnvBytes;
     Segment lastMcb;     // the free Z block at the end
 };
 
@@ -35,6 +37,10 @@ struct ArenaSpec {
     bool secondary = false;         // a secondary shell between
     std::vector<std::string> parent;
     uint16_t parentBytes = 144;
+    // The program's own copy of the environment, and the program's path
+    // that DOS 3 and later put behind it (none when empty).
+    std::vector<std::string> own = {"COMSPEC=C:\\COMMAND.COM"};
+    std::string programPath;
 };
 
 Arena buildArena(SimDos& dos, const ArenaSpec& spec);

@@ -13,5 +13,8 @@ bool isConsole(int handle) { return SimDos::current().isConsole(handle); }
 char readKeyNoEcho() { return SimDos::current().readKeyNoEcho(); }
 uint16_t readStdin(void* buffer, uint16_t n) { return SimDos::current().readStdin(buffer, n); }
 void writeHandle(int handle, const void* bytes, uint16_t n) { SimDos::current().writeHandle(handle, bytes, n); }
+int openFile(const char* name) { return SimDos::current().openFile(name); }
+uint16_t readHandle(int handle, void* buffer, uint16_t n) { return SimDos::current().readHandle(handle, buffer, n); }
+void closeHandle(int handle) { SimDos::current().closeHandle(handle); }
 void* allocBytes(size_t n) { return SimDos::current().allocBytes(n); }
 void freeBytes(void* p) { SimDos::current().freeBytes(p); }

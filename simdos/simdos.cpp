@@ -29,8 +29,37 @@ const uint16_t kUpperLinkMcbField = 0x66;
 const uint16_t kGetListOfLists = 0x5200;
 const uint16_t kGetDeviceInfo = 0x4400;
 const uint16_t kReadKeyNoEcho = 0x0700;
+const uint16_t kOpenReadOnly = 0x3D00;
+const uint16_t kCloseHandle = 0x3E00;
 const uint16_t kReadHandle = 0x3F00;
 const uint16_t kWriteHandle = 0x4000;
+
+// DOS's error codes of the file functions.
+const uint16_t kFileNotFound = 2;
+const uint16_t kPathNotFound = 3;
+const uint16_t kNoHandleLeft = 4;
+const uint16_t kAccessDenied = 5;
+const uint16_t kInvalidHandle = 6;
+// The first handle for a file: 0-4 are the standard ones.
+const int kFirstFileHandle = 5;
+const int kHandlesForFiles = 15;
+
+// A path as DOS compares it: a-z upper-cased.
+std::string dosCase(const std::string& path)
+{
+    std::string s = path;
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 0x20);
+    return s;
+}
+
+// The folder part of a path: everything before its last "\".
+std::string folderOf(const std::string& path)
+{
+    size_t at = path.rfind('\\');
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
 
 bool inside(const MemoryAccess& a, uint32_t start, uint32_t n)
 {
@@ -52,7 +81,8 @@ SimDos::SimDos()
       inputPos_(0),
       readLimit_(0xFFFF),
       allocationsLeft_(-1),
-      liveAllocations_(0)
+      liveAllocations_(0),
+      freeHandles_(kHandlesForFiles)
 {
     gCurrent = this;
 }
@@ -71,6 +101,11 @@ void SimDos::reset()
     inputPos_ = 0;
     readLimit_ = 0xFFFF;
     allocationsLeft_ = -1;
+    files_.clear();
+    folders_.clear();
+    handles_.clear();
+    freeHandles_ = kHandlesForFiles;
+    fileCalls.clear();
     out.clear();
     err.clear();
     clearLog();
@@ -317,4 +352,104 @@ void SimDos::freeBytes(void* p)
         return;
     --liveAllocations_;
     free(p);
+}
+
+void SimDos::addFolder(const std::string& path)
+{
+    std::string folder = dosCase(path);
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    for (; !folder.empty(); folder = folderOf(folder))
+        folders_.push_back(folder);
+}
+
+void SimDos::addFile(const std::string& path, const std::string& bytes, bool readable)
+{
+    files_.push_back(File{dosCase(path), bytes, readable});
+    addFolder(folderOf(path));
+}
+
+std::vector<std::string> SimDos::opened() const
+{
+    std::vector<std::string> names;
+    for (const FileCall& c : fileCalls)
+        if (c.function == kOpenReadOnly)
+            names.push_back(c.name);
+    return names;
+}
+
+SimDos::OpenFile* SimDos::openFileOf(int handle)
+{
+    for (OpenFile& h : handles_)
+        if (h.handle == handle)
+            return &h;
+    return nullptr;
+}
+
+int SimDos::openFile(const char* name)
+{
+    dosCalls.push_back(kOpenReadOnly);
+    std::string path = dosCase(name);
+    size_t file = files_.size();
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].path == path)
+            file = i;  // the last one added
+    std::string folder = folderOf(path);
+    bool isFolder = false;
+    bool folderThere = folder.empty() || (folder.size() == 2 && folder[1] == ':');
+    for (const std::string& f : folders_) {
+        isFolder = isFolder || f == path;
+        folderThere = folderThere || f == folder;
+    }
+    // DOS takes no wildcards in a name to open: in a folder's name they
+    // name no folder, in the file's no file.
+    uint16_t error = 0;
+    if (folder.find_first_of("*?") != std::string::npos)
+        error = kPathNotFound;
+    else if (path.find_first_of("*?") != std::string::npos)
+        error = kFileNotFound;
+    else if (isFolder)
+        error = kAccessDenied;
+    else if (file == files_.size())
+        error = folderThere ? kFileNotFound : kPathNotFound;
+    else if (freeHandles_ == 0)
+        error = kNoHandleLeft;
+    int handle = -1;
+    if (!error) {
+        handle = kFirstFileHandle;
+        while (openFileOf(handle))
+            ++handle;
+        handles_.push_back(OpenFile{handle, file, 0});
+        --freeHandles_;
+    }
+    fileCalls.push_back({kOpenReadOnly, name, handle, error});
+    return handle;
+}
+
+uint16_t SimDos::readHandle(int handle, void* buffer, uint16_t n)
+{
+    dosCalls.push_back(kReadHandle);
+    OpenFile* h = openFileOf(handle);
+    uint16_t error = !h ? kInvalidHandle : !files_[h->file].readable ? kAccessDenied : 0;
+    fileCalls.push_back({kReadHandle, "", handle, error});
+    if (error)
+        return 0;
+    const std::string& bytes = files_[h->file].bytes;
+    size_t take = bytes.size() - h->pos;
+    if (take > n)
+        take = n;
+    memcpy(buffer, bytes.data() + h->pos, take);
+    h->pos += take;
+    return (uint16_t)take;
+}
+
+void SimDos::closeHandle(int handle)
+{
+    dosCalls.push_back(kCloseHandle);
+    OpenFile* h = openFileOf(handle);
+    fileCalls.push_back({kCloseHandle, "", handle, h ? (uint16_t)0 : kInvalidHandle});
+    if (!h)
+        return;
+    handles_.erase(handles_.begin() + (h - handles_.data()));
+    ++freeHandles_;
 }

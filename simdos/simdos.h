@@ -87,6 +87,15 @@ public:
     // The next `count` allocations succeed, the ones after fail; -1: never fail.
     void failAllocationsAfter(int count) { allocationsLeft_ = count; }
 
+    // Files that the program may open, by their full path as DOS names them
+    // (compared without regard to the case of a-z). A file's folders exist;
+    // a folder names no file. With `readable` false, a read of the file
+    // fails (DOS error 5).
+    void addFile(const std::string& path, const std::string& bytes, bool readable = true);
+    void addFolder(const std::string& path);
+    // Handles DOS still has for files: an open beyond them fails (error 4).
+    void setFreeHandles(int count) { freeHandles_ = count; }
+
     // --- what a run did ---
     std::string out;  // standard output, raw bytes
     std::string err;  // error stream, raw bytes
@@ -96,10 +105,12 @@ public:
     // asks for, walks in a circle: the machine stops the test there.
     static const size_t kMaxReads = 1000000;
     // The DOS functions asked for, in order: INT 21h AH << 8 | AL (5200h
-    // for each read of the list of lists, 4400h, 0700h, 3F00h, 4000h).
-    // None of those the platform offers changes the state of DOS.
+    // for each read of the list of lists, 4400h, 0700h, 3F00h, 4000h, and
+    // 3D00h and 3E00h for a file). None of those the platform offers changes
+    // the state of DOS beyond the run: a file is opened to read it, and
+    // closed again.
     std::vector<uint16_t> dosCalls;
-    void clearLog() { writes.clear(); reads.clear(); dosCalls.clear(); }
+    void clearLog() { writes.clear(); reads.clear(); dosCalls.clear(); fileCalls.clear(); }
     // True when every logged write lies inside [segment:0, segment:0 + n).
     bool wroteOnlyInside(Segment segment, uint32_t n) const;
     // True when every logged read lies inside one of the given ranges.
@@ -111,6 +122,19 @@ public:
     int keysMissing() const { return keysMissing_; }  // calls with no key queued
     int liveAllocations() const { return liveAllocations_; }
     size_t inputLeft() const { return input_.size() - inputPos_; }
+    // Each file call, in order: INT 21h 3D00h (open read-only, with the
+    // name asked for), 3F00h (read), 3E00h (close), the handle, and DOS's
+    // error code (0 when the call did not fail).
+    struct FileCall {
+        uint16_t function;
+        std::string name;
+        int handle;
+        uint16_t error;
+    };
+    std::vector<FileCall> fileCalls;
+    // The names asked to open, in order.
+    std::vector<std::string> opened() const;
+    int openHandles() const { return (int)handles_.size(); }
 
     // --- the platform functions land here ---
     uint8_t peekByte(Segment segment, uint16_t offset);
@@ -123,6 +147,9 @@ public:
     char readKeyNoEcho();
     uint16_t readStdin(void* buffer, uint16_t n);
     void writeHandle(int handle, const void* bytes, uint16_t n);
+    int openFile(const char* name);
+    uint16_t readHandle(int handle, void* buffer, uint16_t n);
+    void closeHandle(int handle);
     void* allocBytes(size_t n);
     void freeBytes(void* p);
 
@@ -146,6 +173,22 @@ private:
     uint16_t readLimit_;
     int allocationsLeft_;
     int liveAllocations_;
+
+    struct File {
+        std::string path;  // upper-cased
+        std::string bytes;
+        bool readable;
+    };
+    struct OpenFile {
+        int handle;
+        size_t file;  // in files_
+        size_t pos;
+    };
+    OpenFile* openFileOf(int handle);
+    std::vector<File> files_;
+    std::vector<std::string> folders_;  // upper-cased, without a final backslash
+    std::vector<OpenFile> handles_;
+    int freeHandles_;
 };
 
 #endif

@@ -9,8 +9,9 @@ layout, on the host: the zips' names, the folders and 8.3 names inside,
 Deflate, the description, the manuals and licence as DOS text, the sources.
 install: both packages unpacked as FreeDOS's installer unpacks them (the
 zip's folders under the DOS directory, FDOS on the session's drive, its BIN
-on the PATH), and both programs run from there, on DOSBox or on FreeDOS in
-QEMU; the drive holds no other copy of them. Exit code 77: skipped (the
+on the PATH, LANG=EN and NLSPATH its NLS folder, as FreeDOS's AUTOEXEC sets
+them), and both programs run from there, in English, on DOSBox or on
+FreeDOS in QEMU; the drive holds no other copy of them. Exit code 77: skipped (the
 machine cannot run here).
 """
 
@@ -37,8 +38,8 @@ OPTIONS = argparse.Namespace(release=".", programs=".", source=".", machine=None
 PACKAGES = ("KALVEX", "QORIN")
 # Each package's files, as FreeDOS lays a package out.
 FILES = {p: [f"APPINFO/{p}.LSM", f"BIN/{p}.COM", f"DOC/{p}/{p}.TXT", f"DOC/{p}/LICENSE.TXT",
-             f"SOURCE/{p}/SOURCES.ZIP"] for p in PACKAGES}
-TEXTS = ("APPINFO/{p}.LSM", "DOC/{p}/{p}.TXT", "DOC/{p}/LICENSE.TXT")
+             f"NLS/{p}.EN", f"SOURCE/{p}/SOURCES.ZIP"] for p in PACKAGES}
+TEXTS = ("APPINFO/{p}.LSM", "DOC/{p}/{p}.TXT", "DOC/{p}/LICENSE.TXT", "NLS/{p}.EN")
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 # A DOS name: at most 8 characters, a dot and at most 3 more; upper case
@@ -95,10 +96,11 @@ class Layout(unittest.TestCase):
             for info in self.infos[p]:
                 self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, f"{p}: {info.filename}")
 
-    def test_programs_are_the_built_ones(self):
+    def test_programs_and_catalogues_are_the_built_ones(self):
         for p in PACKAGES:
-            with open(os.path.join(OPTIONS.programs, f"{p}.COM"), "rb") as f:
-                self.assertEqual(self.contents[p][f"BIN/{p}.COM"], f.read(), p)
+            for name in (f"BIN/{p}.COM", f"NLS/{p}.EN"):
+                with open(os.path.join(OPTIONS.programs, os.path.basename(name)), "rb") as f:
+                    self.assertEqual(self.contents[p][name], f.read(), name)
 
     def test_texts_read_on_dos(self):
         for p in PACKAGES:
@@ -199,7 +201,9 @@ class Layout(unittest.TestCase):
 
 class Install(unittest.TestCase):
     """Both packages in the DOS directory FDOS, as the installer leaves
-    them; the session puts no program onto the drive's root."""
+    them, and LANG and NLSPATH as FreeDOS's AUTOEXEC sets them (SET LANG=EN,
+    SET NLSPATH=%DOSDIR%\\NLS); the session puts no program onto the
+    drive's root."""
 
     @classmethod
     def setUpClass(cls):
@@ -218,9 +222,15 @@ class Install(unittest.TestCase):
             Step("QORIN -?"),
             Step(f"TYPE {drive}\\FDOS\\DOC\\QORIN\\QORIN.TXT"),
             Step(f"TYPE {drive}\\FDOS\\DOC\\KALVEX\\KALVEX.TXT"),
+            Step("KALVEX -?"),
+            # Without LANG the built-in texts again.
+            Step("KALVEX -e LANG="),
+            Step("QORIN -?"),
         ]
-        cls.outcomes = run_session(steps, [f"DOSDIR={drive}\\FDOS", f"PATH={cls.bin}"],
-                                   OPTIONS.machine, None, OPTIONS.helpers, files=cls.scratch)
+        setup = [f"DOSDIR={drive}\\FDOS", f"PATH={cls.bin}", "LANG=EN",
+                 f"NLSPATH={drive}\\FDOS\\NLS"]
+        cls.outcomes = run_session(steps, setup, OPTIONS.machine, None, OPTIONS.helpers,
+                                   files=cls.scratch)
         cls.drive = drive
 
     @classmethod
@@ -239,7 +249,14 @@ class Install(unittest.TestCase):
         path = f"PATH={self.bin};{self.drive}\\PKG\r\n".encode("ascii")
         self.assertEqual(self.ran(1), (QORIN["version"].dos() + path, 0))
         self.assertIn(path, self.outcomes[1].listing_after)
-        self.assertEqual(self.ran(2), (QORIN["version"].dos() + QORIN["help"].dos(), 1))
+        self.assertEqual(self.ran(2), (QORIN["version"].dos() + QORIN["help"].english_dos(), 1))
+
+    def test_the_catalogues_of_nls_speak_english(self):
+        self.assertEqual(self.ran(5), (KALVEX["help"].english_dos(), 1))
+        self.assertEqual(self.outcomes[5].screen, KALVEX["banner"].english_screen_lines())
+
+    def test_without_lang_the_texts_are_built_in(self):
+        self.assertEqual(self.ran(7), (QORIN["version"].dos() + QORIN["help"].dos(), 1))
 
     def test_type_shows_the_manuals(self):
         self.assertEqual(self.ran(3)[0], self.contents["QORIN"]["DOC/QORIN/QORIN.TXT"])

@@ -1,20 +1,23 @@
 // Each text of the data files, written by the program itself on the
-// simulated DOS: one run per text, whole streams and the exit code compared.
+// simulated DOS: one run per text, whole streams and the exit code compared,
+// once as built in and once with the English catalogue the build writes.
 // A text changed in the data file fails here until the program follows.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "editor/kalvex.h"
-#include "pathedit/qorin.h"
+#include "common/catalogue.h"
+
 #include "simdos/arena.h"
 #include "simdos/simdos.h"
 #include "tests/casename.h"
 #include "tests/shiftjis.h"
 #include "tests/textmode.h"
+#include "tests/texts/programs.h"
 #include "texts/kalvex.h"
 #include "texts/qorin.h"
 
@@ -22,23 +25,6 @@ namespace {
 
 namespace k = texts::kalvex;
 namespace q = texts::qorin;
-
-using Defs = std::vector<std::string>;
-enum Program { kKalvex, kQorin };
-
-const Defs kRoot = {"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"};
-const Defs kParent = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
-
-int run(Program program, std::vector<std::string> args)
-{
-    std::vector<char*> pointers;
-    for (std::string& a : args)
-        pointers.push_back(&a[0]);
-    pointers.push_back(nullptr);
-    uint16_t count = (uint16_t)args.size();
-    return program == kKalvex ? kalvexMain(pointers.data(), count)
-                              : qorinMain(pointers.data(), count);
-}
 
 // n short definitions: they fit into the secondary shell's small block.
 Defs manyDefinitions(int n)
@@ -68,6 +54,7 @@ struct TextCase {
     std::string out;
     std::string err;
     int exitCode;
+    bool english;  // LANG=EN, the English catalogue in NLSPATH's folder
 };
 PRINT_CASE_AS_WHY(TextCase)
 
@@ -75,48 +62,74 @@ void nothing(SimDos&) {}
 
 const std::string kVersion = asWritten(q::kVersion);
 
-std::vector<TextCase> cases()
+// The runs, with the texts built in or, in English, as the English
+// catalogue makes the program write them: T(k::kHelp, k::english::kHelp).
+// In English the catalogue takes the first allocation of a run.
+std::vector<TextCase> runs(bool english)
 {
-    return {
+    auto T = [english](const char* builtIn, const char* inEnglish) {
+        return std::string(english ? inEnglish : builtIn);
+    };
+    int first = english ? 1 : 0;
+    const std::string version = kVersion;
+    std::vector<TextCase> all = {
         {"Kalvex help switch", kKalvex, {"banner", "help"}, {"A=1", "-?"}, nothing, kParent,
-         asWritten(k::kHelp), asWritten(k::kBanner), 1},
+         asWritten(T(k::kHelp, k::english::kHelp)), asWritten(T(k::kBanner, k::english::kBanner)), 1,
+         english},
         {"Kalvex help command", kKalvex, {"help"}, {"-e", "?"}, nothing, kParent,
-         asWritten(k::kHelp), "", 0},
+         asWritten(T(k::kHelp, k::english::kHelp)), "", 0, english},
         {"Kalvex at the console", kKalvex, {"hint", "prompt"}, {},
          [](SimDos& d) { d.setConsole(true); d.setInput("bye\r\n"); }, kParent,
-         asWritten(std::string(k::kHint) + k::kPrompt), "", 0},
+         asWritten(T(k::kHint, k::english::kHint) + k::kPrompt), "", 0, english},
         {"Kalvex listing pauses", kKalvex, {"more", "more-end"}, {"-e", "??"},
          [](SimDos& d) { d.setConsole(true); d.queueKeys(" "); }, manyDefinitions(20),
-         listing(manyDefinitions(20)),
-         asWritten(std::string(k::kMore) + k::kMoreEnd), 0},
+         listing(manyDefinitions(20)), asWritten(T(k::kMore, k::english::kMore) + k::kMoreEnd), 0,
+         english},
         {"Kalvex unknown option", kKalvex, {"unknown-option"}, {"-x", "-e", "A="}, nothing, kParent,
-         "", asWritten(std::string(k::kUnknownOptionHead) + "-x" + k::kUnknownOptionTail), 0},
+         "", asWritten(std::string(k::kUnknownOptionHead) + "-x" + k::kUnknownOptionTail), 0, english},
         {"Kalvex trailing -e", kKalvex, {"trailing-command-missing"}, {"-e"}, nothing, kParent, "",
-         asWritten(k::kTrailingCommandMissing), 1},
+         asWritten(T(k::kTrailingCommandMissing, k::english::kTrailingCommandMissing)), 1, english},
         {"Kalvex line too long", kKalvex, {"line-too-long"}, {},
          [](SimDos& d) { d.setInput(std::string(600, 'A') + "\n"); }, kParent, "",
-         asWritten(k::kLineTooLong), 0},
+         asWritten(T(k::kLineTooLong, k::english::kLineTooLong)), 0, english},
         {"Kalvex no environment", kKalvex, {"no-environment"}, {"-e", "A=1"},
-         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, "", asWritten(k::kNoEnvironment), 2},
+         [first](SimDos& d) { d.failAllocationsAfter(first); }, kParent, "",
+         asWritten(T(k::kNoEnvironment, k::english::kNoEnvironment)), 2, english},
         {"qorin without arguments", kQorin, {"version", "hint"}, {}, nothing, kParent,
-         kVersion + asWritten(q::kHint) + "PATH=C:\\DOS\r\n", "", 1},
+         version + asWritten(T(q::kHint, q::english::kHint)) + "PATH=C:\\DOS\r\n", "", 1, english},
         {"qorin help switch", kQorin, {"help"}, {"C:\\X", "/?"}, nothing, kParent,
-         kVersion + asWritten(q::kHelp), "", 1},
+         version + asWritten(T(q::kHelp, q::english::kHelp)), "", 1, english},
         {"qorin duplicate", kQorin, {"already-exists"}, {"c:\\dos"}, nothing, kParent,
-         kVersion + asWritten(q::kAlreadyExistsHead + std::string("C:\\DOS") + q::kAlreadyExistsTail) +
+         version + asWritten(q::kAlreadyExistsHead + std::string("C:\\DOS") + q::kAlreadyExistsTail) +
              "PATH=C:\\DOS\r\n",
-         "", 0},
-        {"qorin no PATH", kQorin, {"no-path"}, {"C:\\X"}, nothing, {"PROMPT=$P$G"}, kVersion,
-         asWritten(q::kNoPath), 0},
+         "", 0, english},
+        {"qorin no PATH", kQorin, {"no-path"}, {"C:\\X"}, nothing, {"PROMPT=$P$G"}, version,
+         asWritten(T(q::kNoPath, q::english::kNoPath)), 0, english},
         {"qorin too long", kQorin, {"too-long"}, {"C:\\" + std::string(600, 'X')}, nothing, kParent,
-         kVersion, asWritten(q::kTooLong), 0},
+         version, asWritten(T(q::kTooLong, q::english::kTooLong)), 0, english},
         {"qorin no room", kQorin, {"no-room"}, {"C:\\" + std::string(100, 'X')}, nothing, kParent,
-         kVersion, asWritten(q::kNoRoom), 0},
+         version, asWritten(T(q::kNoRoom, q::english::kNoRoom)), 0, english},
         {"qorin no memory", kQorin, {"no-memory"}, {"C:\\X"},
-         [](SimDos& d) { d.failAllocationsAfter(2); }, kParent, kVersion, asWritten(q::kNoMemory), 0},
+         [first](SimDos& d) { d.failAllocationsAfter(first + 2); }, kParent, version,
+         asWritten(T(q::kNoMemory, q::english::kNoMemory)), 0, english},
         {"qorin no environment", kQorin, {"no-environment"}, {"C:\\X"},
-         [](SimDos& d) { d.failAllocationsAfter(0); }, kParent, kVersion, asWritten(q::kNoEnvironment), 2},
+         [first](SimDos& d) { d.failAllocationsAfter(first); }, kParent, version,
+         asWritten(T(q::kNoEnvironment, q::english::kNoEnvironment)), 2, english},
     };
+    return all;
+}
+
+// Every run as built in, then every run in English.
+std::vector<TextCase> cases()
+{
+    std::vector<TextCase> all = runs(false);
+    for (TextCase c : runs(true)) {
+        static std::deque<std::string> names;  // keeps its strings where they are
+        names.push_back(std::string(c.why) + " in English");
+        c.why = names.back().c_str();
+        all.push_back(c);
+    }
+    return all;
 }
 
 class ProgramText : public testing::TestWithParam<TextCase> {};
@@ -125,11 +138,20 @@ TEST_P(ProgramText, IsWhatTheProgramWrites)
 {
     const TextCase& c = GetParam();
     SimDos dos;
-    buildSecondaryArena(dos, kRoot, c.parent);
+    ArenaSpec spec;
+    spec.root = kRoot;
+    spec.secondary = true;
+    spec.parent = c.parent;
+    if (c.english) {
+        spec.own = {"LANG=EN", "NLSPATH=C:\\NLS"};
+        dos.addFile("C:\\NLS\\" + nameOf(c.program) + ".EN", builtCatalogue(c.program));
+    }
+    buildArena(dos, spec);
     c.setUp(dos);
     EXPECT_EQ(run(c.program, c.args), c.exitCode);
     EXPECT_EQ(dos.out, c.out);
     EXPECT_EQ(dos.err, c.err);
+    releaseCatalogue();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ProgramText, testing::ValuesIn(cases()), CaseName());
@@ -158,6 +180,9 @@ TEST(ProgramTexts, AreShiftJisBytes)
     for (const TextCase& c : cases()) {
         EXPECT_TRUE(isShiftJis(c.out)) << c.why;
         EXPECT_TRUE(isShiftJis(c.err)) << c.why;
+        // The English catalogue is ASCII.
+        for (char b : c.english ? c.out + c.err : std::string())
+            EXPECT_LT((uint8_t)b, 0x80) << c.why;
     }
 }
 
