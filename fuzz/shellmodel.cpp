@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "simdos/layouts.h"
+
 namespace {
 
 const uint8_t M = SimDos::kMore;
@@ -18,11 +20,6 @@ const Segment kUpperEnd = 0xF000;      // the BIOS ROM above
 // The copy of its parent's environment that DOS gives a new program.
 const uint16_t kCopyParagraphs = 5;
 
-struct Handlers {
-    FarPointer onBreak;
-    FarPointer onError;
-};
-
 enum RegionId { kFront, kLow, kUpper };
 
 struct Block {
@@ -35,7 +32,6 @@ struct Block {
 // A run of blocks, laid out from `next` on.
 struct Region {
     Segment next;
-    Segment end;
     std::vector<size_t> blocks;  // indices into Builder::blocks_
 };
 
@@ -69,7 +65,7 @@ private:
     FuzzInput& in_;
     ModelArena& out_;
     std::vector<Block> blocks_;
-    Region regions_[3] = {{kInFrontAt, 0, {}}, {0, 0, {}}, {kUpperStart, kUpperEnd, {}}};
+    Region regions_[3] = {{kInFrontAt, {}}, {0, {}}, {kUpperStart, {}}};
     bool upper_ = false;
     Handlers inForce_{};
     std::vector<Process> chain_;  // from the primary to the running program
@@ -164,8 +160,6 @@ Process Builder::startShell(Segment starter, bool primary, bool primaryHigh)
         }
         break;
     }
-    if (namedItself_)
-        ++out_.shells;
     installHandlersOf(shellBlock_);
     return shell;
 }
@@ -183,7 +177,6 @@ void Builder::startPrimaryInFront()
     dos_.psp(psp, psp, segmentOf(env));
     dos_.pspHandlers(psp, {psp, 0x0000}, {psp, 0x0110});
     chain_.push_back({psp, env});
-    ++out_.shells;
     shellBlock_ = own;
     installHandlersOf(own);
 }
@@ -321,8 +314,6 @@ void Builder::build()
                 // 4DOS started from FreeCOM loaded high takes itself for
                 // the primary: its handlers in its own block.
                 note(" taking itself for the primary");
-                if (!namedItself_)
-                    ++out_.shells;
                 dos_.setPspParent(chain_.back().psp, chain_.back().psp);
                 dos_.pspHandlers(chain_.back().psp, pointInto(shellBlock_), pointInto(shellBlock_));
                 out_.knowable = false;
@@ -381,8 +372,6 @@ void Builder::build()
             for (size_t i = from; i < to; ++i)
                 if (blocks_[i].owner == gone.psp)
                     blocks_[i].owner = kFree;
-            if (namedItself_)
-                --out_.shells;
             inForce_ = before;
             break;
         }

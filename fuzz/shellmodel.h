@@ -33,7 +33,6 @@ struct ModelArena {
     bool knowable = true;
     bool damaged = false;
     int blocks = 0;  // MCBs in the arena, those in front of the first included
-    int shells = 0;  // PSPs that name themselves, the kernel's not counted
     std::string story;  // what the model built, for a failure's message
 };
 
