@@ -190,8 +190,10 @@ Segment PrimarySearch::shellByHandler(Segment shell, uint16_t field)
     if (paragraph < segment)
         return shell;
     Segment owner = walk(paragraph, kNone);
+    if (owner == shell)
+        return shell;
     Segment up = owner == kCannotTell ? kCannotTell : climb(owner, false);
-    if (up == kNone || owner == shell)
+    if (up == kNone)
         return shell;
     return up == shell ? kCannotTell : up;
 }
