@@ -75,9 +75,11 @@ bool targetLooksUsable(SimDos& dos, const Arena& arena, bool root)
         return mcbLooksUsable(dos, arena.parentEnv);
     Segment m = (Segment)(arena.rootPsp - 1);
     while (m != arena.lastMcb) {
-        if (dos.byteAt(m, 0) != SimDos::kMore)
+        Segment next = (Segment)(m + 1 + (dos.byteAt(m, 3) | dos.byteAt(m, 4) << 8));
+        // A spoilt size that jumps past the last block, or wraps, is no chain.
+        if (dos.byteAt(m, 0) != SimDos::kMore || next <= m || next > arena.lastMcb)
             return false;
-        m = (Segment)(m + 1 + (dos.byteAt(m, 3) | dos.byteAt(m, 4) << 8));
+        m = next;
     }
     return dos.byteAt(m, 0) == SimDos::kLast && mcbLooksUsable(dos, arena.rootEnv);
 }
